@@ -1,0 +1,11 @@
+// The engine library's public interface.
+#pragma once
+
+#include "ZDsp.h"
+#include "ZGroup.h"
+#include "ZInstrument.h"
+#include "ZSample.h"
+#include "ZSoundFile.h"
+#include "ZULDelegate.h"
+#include "ZULTypes.h"
+#include "ZULUtil.h"
