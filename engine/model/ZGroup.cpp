@@ -30,12 +30,14 @@ ZGroup::ZGroup(ZInstrument* owner, std::string groupName)
         map.cellStart.assign(MapCells + 1, 0);
 }
 
-ZGroup::~ZGroup() { RemoveAllSamples(); }
+ZGroup::~ZGroup()
+{
+    RemoveAllSamples();
+}
 
 bool ZGroup::AddSample(ZSample* sample)
 {
-    if (!sample)
-        return false;
+    if (!sample) return false;
     samples.push_back(sample);
     sample->group = this;
     sample->UpdateProperty();
@@ -56,7 +58,8 @@ void ZGroup::RemoveSample(ZSample* sample)
     if (found != samples.end())
     {
         samples.erase(found);
-        clientSamples.erase(std::remove(clientSamples.begin(), clientSamples.end(), sample), clientSamples.end());
+        clientSamples.erase(std::remove(clientSamples.begin(), clientSamples.end(), sample),
+                            clientSamples.end());
         UpdateSampleMapping();
         DestroySample(sample);
         return;
@@ -76,8 +79,7 @@ void ZGroup::RemoveAllSamples()
 
 ZSample* ZGroup::GetSample(int index) const
 {
-    if (index < 0 || index >= GetSampleCount())
-        return nullptr;
+    if (index < 0 || index >= GetSampleCount()) return nullptr;
     return samples[static_cast<size_t>(index)];
 }
 
@@ -126,8 +128,7 @@ void ZGroup::UpdateSampleMapping()
 
 std::span<ZSample* const> ZGroup::GetMapCell(int note, int velocity) const
 {
-    if (note < 0 || note > 127 || velocity < 0 || velocity > 127)
-        return {};
+    if (note < 0 || note > 127 || velocity < 0 || velocity > 127) return {};
     const SampleMap& map = maps[activeMap.load(std::memory_order_acquire)];
     const int cell = note * 128 + velocity;
     const uint32_t begin = map.cellStart[cell];
@@ -136,21 +137,25 @@ std::span<ZSample* const> ZGroup::GetMapCell(int note, int velocity) const
 
 ZSample* ZGroup::GetClientSample(int index) const
 {
-    if (index < 0 || index >= GetClientSampleCount())
-        return nullptr;
+    if (index < 0 || index >= GetClientSampleCount()) return nullptr;
     return clientSamples[static_cast<size_t>(index)];
 }
 
-void ZGroup::AddClientSample(ZSample* sample) { clientSamples.push_back(sample); }
+void ZGroup::AddClientSample(ZSample* sample)
+{
+    clientSamples.push_back(sample);
+}
 
 void ZGroup::RemoveClientSample(ZSample* sample)
 {
     const auto found = std::find(clientSamples.begin(), clientSamples.end(), sample);
-    if (found != clientSamples.end())
-        clientSamples.erase(found);
+    if (found != clientSamples.end()) clientSamples.erase(found);
 }
 
-void ZGroup::RemoveAllClientSamples() { clientSamples.clear(); }
+void ZGroup::RemoveAllClientSamples()
+{
+    clientSamples.clear();
+}
 
 ZSample* ZGroup::GetSingleClientSample() const
 {
@@ -160,19 +165,20 @@ ZSample* ZGroup::GetSingleClientSample() const
 int ZGroup::GetSingleClientSampleIndex() const
 {
     ZSample* single = GetSingleClientSample();
-    if (!single)
-        return -1;
+    if (!single) return -1;
     const auto found = std::find(samples.begin(), samples.end(), single);
     return found == samples.end() ? -1 : static_cast<int>(found - samples.begin());
 }
 
 void ZGroup::SetSingleClientSample(ZSample* sample)
 {
-    if (sample)
-        clientSamples.assign(1, sample);
+    if (sample) clientSamples.assign(1, sample);
 }
 
-void ZGroup::SetSingleClientSample(int index) { SetSingleClientSample(GetSample(index)); }
+void ZGroup::SetSingleClientSample(int index)
+{
+    SetSingleClientSample(GetSample(index));
+}
 
 bool ZGroup::IsSampleInClient(ZSample* sample) const
 {

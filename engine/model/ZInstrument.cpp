@@ -39,7 +39,10 @@ ZInstrument::~ZInstrument()
     FreeVoices();
 }
 
-int ZInstrument::GetVersion() const { return ZULUtil::GetVersion(); }
+int ZInstrument::GetVersion() const
+{
+    return ZULUtil::GetVersion();
+}
 
 void ZInstrument::DefaultProperty()
 {
@@ -84,6 +87,11 @@ void ZInstrument::NewInstrument()
 void ZInstrument::ClearInstrument()
 {
     RemoveAllGroups();
+    if (exportedStream)
+    {
+        fclose(exportedStream); // no embedded source is left to read from it
+        exportedStream = nullptr;
+    }
     playerSkin.reset();
     playerSkinSize = 0;
     playerSkinName.clear();
@@ -93,15 +101,13 @@ void ZInstrument::ClearInstrument()
 void ZInstrument::CreatePlayerSkinBuffer(int size)
 {
     playerSkin.reset();
-    if (size > 0)
-        playerSkin = std::make_unique<uint8_t[]>(static_cast<size_t>(size));
+    if (size > 0) playerSkin = std::make_unique<uint8_t[]>(static_cast<size_t>(size));
 }
 
 // Pan law shared by the instrument and the samples: the far side falls linearly.
 void ZInstrument::ComputePanGains(float pan, float& left, float& right)
 {
-    if (std::isnan(pan))
-        return;
+    if (std::isnan(pan)) return;
     if (pan <= 0.0f)
     {
         left = 1.0f;
@@ -117,8 +123,7 @@ void ZInstrument::ComputePanGains(float pan, float& left, float& right)
 void ZInstrument::UpdateProperty()
 {
     float target = std::pow(10.0f, record.volume / 20.0f);
-    if (target < 0.000001f)
-        target = 0.0f;
+    if (target < 0.000001f) target = 0.0f;
     gainTarget = target;
 
     ComputePanGains(record.pan, leftPanGain, rightPanGain);
@@ -133,8 +138,7 @@ void ZInstrument::UpdateProperty()
         filterRight.SetCoefficients(record.filterType - 1, cutoff, sampleRate);
     }
 
-    if (uiDelegate)
-        uiDelegate->InstrumentParameterChanged();
+    if (uiDelegate) uiDelegate->InstrumentParameterChanged();
 }
 
 void ZInstrument::SetSampleRate(float rate)
@@ -148,8 +152,7 @@ void ZInstrument::SetSampleRate(float rate)
 ZSample* ZInstrument::CreateSample(std::string path, tagZUL_Rect rect, uint8_t rootNote)
 {
     auto sample = std::make_unique<ZSample>(this, std::move(path));
-    if (!sample->IsReady())
-        return nullptr;
+    if (!sample->IsReady()) return nullptr;
     sample->record.rootNote = rootNote;
     sample->record.keyLow = rect.keyLow;
     sample->record.keyHigh = rect.keyHigh;

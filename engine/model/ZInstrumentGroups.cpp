@@ -13,15 +13,13 @@ ZGroup* ZInstrument::CreateGroup(std::string groupName)
 
 ZGroup* ZInstrument::GetGroup(int index) const
 {
-    if (index < 0 || index >= GetGroupCount())
-        return nullptr;
+    if (index < 0 || index >= GetGroupCount()) return nullptr;
     return groups[static_cast<size_t>(index)];
 }
 
 int ZInstrument::GetGroupIndex(const ZGroup* group) const
 {
-    if (!group)
-        return -1;
+    if (!group) return -1;
     const auto found = std::find(groups.begin(), groups.end(), group);
     return found == groups.end() ? -1 : static_cast<int>(found - groups.begin());
 }
@@ -29,8 +27,7 @@ int ZInstrument::GetGroupIndex(const ZGroup* group) const
 void ZInstrument::MoveGroup(int from, int to)
 {
     const int count = GetGroupCount();
-    if (from < 0 || from >= count || to < 0 || to >= count)
-        return;
+    if (from < 0 || from >= count || to < 0 || to >= count) return;
     ZGroup* group = groups[static_cast<size_t>(from)];
     groups.erase(groups.begin() + from);
     groups.insert(groups.begin() + to, group);
@@ -38,21 +35,17 @@ void ZInstrument::MoveGroup(int from, int to)
 
 void ZInstrument::RemoveGroup(ZGroup* group)
 {
-    if (groups.size() == 1)
-        return;
+    if (groups.size() == 1) return;
     const auto found = std::find(groups.begin(), groups.end(), group);
-    if (found == groups.end())
-        return;
+    if (found == groups.end()) return;
     groups.erase(found);
-    if (currentClientGroup == group)
-        currentClientGroup = groups.front();
+    if (currentClientGroup == group) currentClientGroup = groups.front();
     const auto active = std::find(activeGroups.begin(), activeGroups.end(), group);
     if (active != activeGroups.end())
     {
         activeGroups.erase(active);
         group->record.selected = 0;
-        if (uiDelegate)
-            uiDelegate->GroupSelectionChanged();
+        if (uiDelegate) uiDelegate->GroupSelectionChanged();
     }
     delete group;
 }
@@ -76,8 +69,7 @@ int ZInstrument::GetTotalSampleCount() const
 
 ZGroup* ZInstrument::GetActiveGroup(int index) const
 {
-    if (index < 0 || index >= GetActiveGroupCount())
-        return nullptr;
+    if (index < 0 || index >= GetActiveGroupCount()) return nullptr;
     return activeGroups[static_cast<size_t>(index)];
 }
 
@@ -88,23 +80,19 @@ bool ZInstrument::IsGroupSelected(ZGroup* group) const
 
 void ZInstrument::SelectGroup(ZGroup* group)
 {
-    if (!group || IsGroupSelected(group))
-        return;
+    if (!group || IsGroupSelected(group)) return;
     activeGroups.push_back(group);
     group->record.selected = 1;
-    if (uiDelegate)
-        uiDelegate->GroupSelectionChanged();
+    if (uiDelegate) uiDelegate->GroupSelectionChanged();
 }
 
 void ZInstrument::DeselectGroup(ZGroup* group)
 {
     const auto found = std::find(activeGroups.begin(), activeGroups.end(), group);
-    if (found == activeGroups.end())
-        return;
+    if (found == activeGroups.end()) return;
     activeGroups.erase(found);
     group->record.selected = 0;
-    if (uiDelegate)
-        uiDelegate->GroupSelectionChanged();
+    if (uiDelegate) uiDelegate->GroupSelectionChanged();
 }
 
 void ZInstrument::DeselectAllGroups()
@@ -116,8 +104,7 @@ void ZInstrument::DeselectAllGroups()
 
 void ZInstrument::UpdateGroupSelection(ZGroup* group)
 {
-    if (!group)
-        return;
+    if (!group) return;
     const tagZUL_GroupRecord& r = group->record;
     bool select;
     if (r.selectionMode == ZUL_SelectController)
@@ -137,6 +124,12 @@ void ZInstrument::UpdateGroupSelection(ZGroup* group)
         DeselectGroup(group);
 }
 
-int ZInstrument::GetCurrentClientGroupIndex() const { return GetGroupIndex(currentClientGroup); }
+int ZInstrument::GetCurrentClientGroupIndex() const
+{
+    return GetGroupIndex(currentClientGroup);
+}
 
-void ZInstrument::SetCurrentClientGroup(int index) { currentClientGroup = GetGroup(index); }
+void ZInstrument::SetCurrentClientGroup(int index)
+{
+    currentClientGroup = GetGroup(index);
+}

@@ -29,8 +29,7 @@ std::unique_ptr<ZSoundFile> OpenSource(std::string& path, FILE* stream, uint64_t
         return source;
     }
     source = std::make_unique<ZWaveFile>();
-    if (source->Open(path, nullptr, 0))
-        return source;
+    if (source->Open(path, nullptr, 0)) return source;
 #ifndef ZUL_PLAYER_BUILD
     source = std::make_unique<ZAudioFile>();
     source->Open(path, nullptr, 0);
@@ -41,8 +40,7 @@ std::unique_ptr<ZSoundFile> OpenSource(std::string& path, FILE* stream, uint64_t
 // One-pole smoothing factor whose time constant is the given number of milliseconds.
 float Coefficient(float milliseconds, float sampleRate, float whenZero)
 {
-    if (milliseconds > 0.0f)
-        return 1.0f - std::exp(-1.0f / (milliseconds * sampleRate / 1000.0f));
+    if (milliseconds > 0.0f) return 1.0f - std::exp(-1.0f / (milliseconds * sampleRate / 1000.0f));
     return whenZero;
 }
 } // namespace
@@ -75,8 +73,7 @@ ZSample::ZSample(ZInstrument* owner, std::string path, FILE* stream, uint64_t of
     }
     else
         record.loopEnd = record.sampleEnd;
-    if (source->HasSampleChunk())
-        record.rootNote = source->GetRootNote();
+    if (source->HasSampleChunk()) record.rootNote = source->GetRootNote();
 
     if (streaming)
         FillHeadBuffer();
@@ -88,10 +85,8 @@ ZSample::ZSample(ZInstrument* owner, std::string path, FILE* stream, uint64_t of
 
 ZSample::~ZSample()
 {
-    if (instrument)
-        instrument->AllNotesKill();
-    if (source)
-        source->Close();
+    if (instrument) instrument->AllNotesKill();
+    if (source) source->Close();
 }
 
 void ZSample::UpdateProperty()
@@ -102,11 +97,10 @@ void ZSample::UpdateProperty()
     const float attack = (g ? g->attackFactor : 1.0f) * record.attackTime;
     float decay = (g ? g->decayFactor : 1.0f) * record.decayTime;
     float release = (g ? g->releaseFactor : 1.0f) * record.releaseTime;
-    const float sustain = std::min(0.0f, ((g ? g->sustainFactor : 1.0f) - 1.0f) * 30.0f + record.sustainLevel);
-    if (sustain < 0.0f && decay == 0.0f)
-        decay = 1.0f;
-    if (release <= 0.0f && record.loopMode != ZUL_OneShot)
-        release = 1.0f;
+    const float sustain =
+        std::min(0.0f, ((g ? g->sustainFactor : 1.0f) - 1.0f) * 30.0f + record.sustainLevel);
+    if (sustain < 0.0f && decay == 0.0f) decay = 1.0f;
+    if (release <= 0.0f && record.loopMode != ZUL_OneShot) release = 1.0f;
 
     attackCoefficient = Coefficient(attack, rate, 1.0f);
     decayCoefficient = Coefficient(decay, rate, 0.0f);
@@ -149,8 +143,7 @@ void ZSample::AllocateBuffer(uint64_t frames)
 void ZSample::FillMemoryBuffer()
 {
     std::lock_guard<std::recursive_mutex> guard(fillLock);
-    if (!source->IsOpen())
-        return;
+    if (!source->IsOpen()) return;
     source->SeekFrame(0);
     const uint64_t frames = source->GetFrameCount();
     AllocateBuffer(frames);
@@ -163,8 +156,7 @@ void ZSample::FillHeadBuffer()
 {
     std::lock_guard<std::recursive_mutex> guard(fillLock);
     source->Reopen();
-    if (!source->IsOpen())
-        return;
+    if (!source->IsOpen()) return;
     AllocateBuffer(static_cast<uint64_t>(headLength));
     FillLocked(record.sampleStart, sixteenBit ? static_cast<void*>(buffer16.get()) : bufferFloat.get());
     bufferFrames = static_cast<uint64_t>(headLength);
@@ -173,8 +165,7 @@ void ZSample::FillHeadBuffer()
 uint64_t ZSample::ReadFramesHelper(void* buffer, uint64_t count, uint64_t frameOffset)
 {
     const uint64_t index = frameOffset * (mono ? 1 : 2);
-    if (sixteenBit)
-        return source->ReadFrames16(static_cast<int16_t*>(buffer) + index, count);
+    if (sixteenBit) return source->ReadFrames16(static_cast<int16_t*>(buffer) + index, count);
     return source->ReadFramesFloat(static_cast<float*>(buffer) + index, count);
 }
 
@@ -206,8 +197,7 @@ uint64_t ZSample::FillLocked(uint64_t from, void* buffer)
         {
             const uint64_t d = from < loopEnd ? loopEnd - from : 0;
             uint64_t written = 0;
-            if (d > 0)
-                ReadFramesHelper(buffer, d, 0);
+            if (d > 0) ReadFramesHelper(buffer, d, 0);
             written = d;
             const uint64_t n = loopEnd - loopStart;
             uint64_t r = length - d;
@@ -221,8 +211,7 @@ uint64_t ZSample::FillLocked(uint64_t from, void* buffer)
             }
             source->SeekFrame(loopStart);
             next = loopStart;
-            if (r > 0)
-                next = loopStart + ReadFramesHelper(buffer, r, written);
+            if (r > 0) next = loopStart + ReadFramesHelper(buffer, r, written);
         }
         else
             next = from + ReadFramesHelper(buffer, length, 0);
@@ -235,25 +224,15 @@ uint64_t ZSample::FillLocked(uint64_t from, void* buffer)
 void ZSample::UpdateSampleRange()
 {
     const uint64_t frames = source ? source->GetFrameCount() : 0;
-    if (frames == 0)
-        return;
+    if (frames == 0) return;
     tagZUL_SampleRecord& r = record;
-    if (r.sampleEnd >= frames)
-        r.sampleEnd = frames - 1;
-    if (r.sampleStart >= frames)
-        r.sampleStart = frames - 1;
-    if (r.sampleEnd == 0)
-        r.sampleEnd = 1;
-    if (r.sampleStart >= r.sampleEnd)
-        r.sampleStart = r.sampleEnd - 1;
-    if (r.loopEnd > r.sampleEnd)
-        r.loopEnd = r.sampleEnd;
-    if (r.loopStart < r.sampleStart)
-        r.loopStart = r.sampleStart;
-    if (r.loopEnd == 0)
-        r.loopEnd = 1;
-    if (r.loopStart >= r.loopEnd)
-        r.loopStart = r.loopEnd - 1;
-    if (streaming)
-        FillHeadBuffer();
+    if (r.sampleEnd >= frames) r.sampleEnd = frames - 1;
+    if (r.sampleStart >= frames) r.sampleStart = frames - 1;
+    if (r.sampleEnd == 0) r.sampleEnd = 1;
+    if (r.sampleStart >= r.sampleEnd) r.sampleStart = r.sampleEnd - 1;
+    if (r.loopEnd > r.sampleEnd) r.loopEnd = r.sampleEnd;
+    if (r.loopStart < r.sampleStart) r.loopStart = r.sampleStart;
+    if (r.loopEnd == 0) r.loopEnd = 1;
+    if (r.loopStart >= r.loopEnd) r.loopStart = r.loopEnd - 1;
+    if (streaming) FillHeadBuffer();
 }

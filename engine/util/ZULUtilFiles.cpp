@@ -31,15 +31,20 @@ std::string ToStored(std::string path)
 std::string ToNative(std::string path)
 {
     const char native = platform::NativeSeparator();
-    if (native != '\\')
-        std::replace(path.begin(), path.end(), '\\', native);
+    if (native != '\\') std::replace(path.begin(), path.end(), '\\', native);
     return path;
 }
 
-bool HasNativeRoot(const std::string& path) { return platform::NativeSeparator() == '/' && !path.empty() && path[0] == '/'; }
+bool HasNativeRoot(const std::string& path)
+{
+    return platform::NativeSeparator() == '/' && !path.empty() && path[0] == '/';
+}
 } // namespace
 
-FILE* ZULUtil::OpenFile(const std::string& path, bool write) { return platform::OpenFile(path, write); }
+FILE* ZULUtil::OpenFile(const std::string& path, bool write)
+{
+    return platform::OpenFile(path, write);
+}
 
 std::string ZULUtil::ReadStringFromFile(FILE* stream, int limit, bool* ok)
 {
@@ -58,8 +63,7 @@ std::string ZULUtil::ReadStringFromFile(FILE* stream, int limit, bool* ok)
             text.push_back(static_cast<char>(c));
         }
     }
-    if (ok)
-        *ok = terminated;
+    if (ok) *ok = terminated;
     return text;
 }
 
@@ -73,8 +77,7 @@ std::string ZULUtil::FileNameOf(const std::string& path)
 // with "..\" as often as needed. Different roots (drives) keep the target.
 std::string ZULUtil::Absolute2Relative(std::string target, std::string base)
 {
-    if (target.empty() || base.empty() || target[0] != base[0])
-        return target;
+    if (target.empty() || base.empty() || target[0] != base[0]) return target;
     std::string t = ToStored(target), b = ToStored(base);
 
     const size_t baseSlash = b.rfind('\\');
@@ -82,8 +85,7 @@ std::string ZULUtil::Absolute2Relative(std::string target, std::string base)
 
     size_t common = 0;
     for (size_t i = 0; i < t.size() && i < b.size() && t[i] == b[i]; ++i)
-        if (t[i] == '\\')
-            common = i + 1;
+        if (t[i] == '\\') common = i + 1;
     t.erase(0, common);
     b.erase(0, common);
 
@@ -111,17 +113,14 @@ std::string ZULUtil::Relative2Absolute(std::string relative, std::string base)
         ++climbs;
         after = at + 3;
     }
-    if (climbs > 0)
-        relative.erase(0, after);
+    if (climbs > 0) relative.erase(0, after);
 
     size_t slash = b.rfind('\\');
-    if (slash != std::string::npos)
-        b.erase(slash);
+    if (slash != std::string::npos) b.erase(slash);
     for (int i = 0; i < climbs; ++i)
     {
         slash = b.rfind('\\');
-        if (slash == std::string::npos)
-            break;
+        if (slash == std::string::npos) break;
         b.erase(slash);
     }
     std::string absolute = b + '\\' + relative;
@@ -130,7 +129,6 @@ std::string ZULUtil::Relative2Absolute(std::string relative, std::string base)
 
 void ZULUtil::setMaxFileLimit(int limit)
 {
-    if (limit < 3 || limit > 8192)
-        return;
+    if (limit < 3 || limit > 8192) return;
     platform::SetMaxOpenFiles(limit);
 }

@@ -43,8 +43,7 @@ void WorkerBody()
     while (!ZULUtil::ThreadQuit.load())
     {
         ZULUtil::WaitForEvent(ZULUtil::Event);
-        if (ZULUtil::ThreadQuit.load())
-            break;
+        if (ZULUtil::ThreadQuit.load()) break;
         std::lock_guard<std::mutex> guard(ClientLock());
         for (ZULThreadClient* client : ZULUtil::ThreadClient)
             client->ThreadProc();
@@ -55,8 +54,7 @@ void WorkerBody()
 void ZULUtil::Init()
 {
     std::lock_guard<std::mutex> guard(LifetimeLock());
-    if (++ThreadReferenceCount != 1)
-        return;
+    if (++ThreadReferenceCount != 1) return;
     ThreadQuit = false;
     BuildTables();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -67,11 +65,9 @@ void ZULUtil::Init()
 void ZULUtil::Final()
 {
     std::lock_guard<std::mutex> guard(LifetimeLock());
-    if (ThreadReferenceCount-- > 1)
-        return;
+    if (ThreadReferenceCount-- > 1) return;
     ThreadReferenceCount = 0;
-    if (!Thread)
-        return;
+    if (!Thread) return;
     ThreadQuit = true;
     SignalEvent(Event);
     // A pass in progress may be reading from disk: give it time to end. The
@@ -94,24 +90,43 @@ void ZULUtil::RemoveThreadClient(ZULThreadClient* client)
 {
     std::lock_guard<std::mutex> guard(ClientLock());
     const auto found = std::find(ThreadClient.begin(), ThreadClient.end(), client);
-    if (found != ThreadClient.end())
-        ThreadClient.erase(found);
+    if (found != ThreadClient.end()) ThreadClient.erase(found);
 }
 
-platform::Mutex* ZULUtil::CreateMutexW(void*) { return new platform::Mutex(); }
-void ZULUtil::DestroyMutex(platform::Mutex* mutex) { delete mutex; }
-void ZULUtil::LockMutex(platform::Mutex* mutex) { mutex->Lock(); }
-void ZULUtil::UnlockMutex(platform::Mutex* mutex) { mutex->Unlock(); }
-platform::Semaphore* ZULUtil::CreateSeamphore() { return new platform::Semaphore(0, SemaphoreMaximum); }
-void ZULUtil::WaitForEvent(platform::Semaphore* semaphore) { semaphore->Wait(); }
+platform::Mutex* ZULUtil::CreateMutexW(void*)
+{
+    return new platform::Mutex();
+}
+void ZULUtil::DestroyMutex(platform::Mutex* mutex)
+{
+    delete mutex;
+}
+void ZULUtil::LockMutex(platform::Mutex* mutex)
+{
+    mutex->Lock();
+}
+void ZULUtil::UnlockMutex(platform::Mutex* mutex)
+{
+    mutex->Unlock();
+}
+platform::Semaphore* ZULUtil::CreateSeamphore()
+{
+    return new platform::Semaphore(0, SemaphoreMaximum);
+}
+void ZULUtil::WaitForEvent(platform::Semaphore* semaphore)
+{
+    semaphore->Wait();
+}
 
 void ZULUtil::SignalEvent(platform::Semaphore* semaphore)
 {
-    if (semaphore)
-        semaphore->Signal();
+    if (semaphore) semaphore->Signal();
 }
 
-void ZULUtil::Sleep(int milliseconds) { platform::SleepMilliseconds(milliseconds); }
+void ZULUtil::Sleep(int milliseconds)
+{
+    platform::SleepMilliseconds(milliseconds);
+}
 
 double ZULUtil::GetTime()
 {
@@ -119,4 +134,7 @@ double ZULUtil::GetTime()
     return source ? source() : platform::MillisecondClock();
 }
 
-void ZULUtil::SetTimeSource(TimeSource source) { timeSource.store(source); }
+void ZULUtil::SetTimeSource(TimeSource source)
+{
+    timeSource.store(source);
+}

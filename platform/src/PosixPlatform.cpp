@@ -40,12 +40,14 @@ struct Thread::State
 Thread::Thread(std::function<void()> body, const char* name) : state(std::make_unique<State>())
 {
     State* s = state.get();
-    s->thread = std::thread([s, body = std::move(body)] {
-        body();
-        std::lock_guard<std::mutex> lock(s->mutex);
-        s->finished = true;
-        s->done.notify_all();
-    });
+    s->thread = std::thread(
+        [s, body = std::move(body)]
+        {
+            body();
+            std::lock_guard<std::mutex> lock(s->mutex);
+            s->finished = true;
+            s->done.notify_all();
+        });
     if (name)
     {
         char shortName[16] = {}; // the kernel keeps 15 characters
@@ -56,8 +58,7 @@ Thread::Thread(std::function<void()> body, const char* name) : state(std::make_u
 
 Thread::~Thread()
 {
-    if (state->thread.joinable())
-        state->thread.join();
+    if (state->thread.joinable()) state->thread.join();
 }
 
 bool Thread::Join(int timeoutMilliseconds)
@@ -68,8 +69,7 @@ bool Thread::Join(int timeoutMilliseconds)
                                   [this] { return state->finished; }))
             return false;
     }
-    if (state->thread.joinable())
-        state->thread.join();
+    if (state->thread.joinable()) state->thread.join();
     return true;
 }
 
@@ -80,9 +80,18 @@ struct Mutex::State
 
 Mutex::Mutex() : state(std::make_unique<State>()) {}
 Mutex::~Mutex() = default;
-void Mutex::Lock() { state->mutex.lock(); }
-void Mutex::Unlock() { state->mutex.unlock(); }
-bool Mutex::TryLock() { return state->mutex.try_lock(); }
+void Mutex::Lock()
+{
+    state->mutex.lock();
+}
+void Mutex::Unlock()
+{
+    state->mutex.unlock();
+}
+bool Mutex::TryLock()
+{
+    return state->mutex.try_lock();
+}
 
 struct Semaphore::State
 {
@@ -121,8 +130,7 @@ void Semaphore::Signal()
 {
     {
         std::lock_guard<std::mutex> lock(state->mutex);
-        if (state->count >= state->maximum)
-            return;
+        if (state->count >= state->maximum) return;
         ++state->count;
     }
     state->signalled.notify_one();
@@ -130,8 +138,7 @@ void Semaphore::Signal()
 
 FILE* OpenFile(const std::string& path, bool write)
 {
-    if (path.empty() || path.find('\0') != std::string::npos)
-        return nullptr;
+    if (path.empty() || path.find('\0') != std::string::npos) return nullptr;
     FILE* file = fopen(path.c_str(), write ? "wb" : "rb");
     if (file && !write)
     {
@@ -146,34 +153,42 @@ FILE* OpenFile(const std::string& path, bool write)
     return file;
 }
 
-void LockStream(FILE* stream) { flockfile(stream); }
-void UnlockStream(FILE* stream) { funlockfile(stream); }
+void LockStream(FILE* stream)
+{
+    flockfile(stream);
+}
+void UnlockStream(FILE* stream)
+{
+    funlockfile(stream);
+}
 
 int64_t StreamSize(FILE* stream)
 {
     struct stat info;
-    if (!stream || fstat(fileno(stream), &info) != 0)
-        return -1;
+    if (!stream || fstat(fileno(stream), &info) != 0) return -1;
     return static_cast<int64_t>(info.st_size);
 }
 
 bool SetMaxOpenFiles(int limit)
 {
     rlimit current;
-    if (getrlimit(RLIMIT_NOFILE, &current) != 0)
-        return false;
+    if (getrlimit(RLIMIT_NOFILE, &current) != 0) return false;
     rlim_t wanted = static_cast<rlim_t>(limit);
-    if (current.rlim_max != RLIM_INFINITY && wanted > current.rlim_max)
-        wanted = current.rlim_max;
-    if (wanted <= current.rlim_cur)
-        return true;
+    if (current.rlim_max != RLIM_INFINITY && wanted > current.rlim_max) wanted = current.rlim_max;
+    if (wanted <= current.rlim_cur) return true;
     current.rlim_cur = wanted;
     return setrlimit(RLIMIT_NOFILE, &current) == 0;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
+bool ReplaceFile(const std::string& from, const std::string& to)
+{
+    return rename(from.c_str(), to.c_str()) == 0;
+}
 
-char NativeSeparator() { return '/'; }
+char NativeSeparator()
+{
+    return '/';
+}
 
 static unsigned int ReadFloatMode()
 {
@@ -196,8 +211,17 @@ static void WriteFloatMode(unsigned int mode)
 // MXCSR bits: flush-to-zero (15) and denormals-are-zero (6).
 static constexpr unsigned int DenormalBits = 0x8040;
 
-ScopedDenormalsOff::ScopedDenormalsOff() : saved(ReadFloatMode()) { WriteFloatMode(saved | DenormalBits); }
-ScopedDenormalsOff::~ScopedDenormalsOff() { WriteFloatMode(saved); }
-void SetDenormalsOff() { WriteFloatMode(ReadFloatMode() | DenormalBits); }
+ScopedDenormalsOff::ScopedDenormalsOff() : saved(ReadFloatMode())
+{
+    WriteFloatMode(saved | DenormalBits);
+}
+ScopedDenormalsOff::~ScopedDenormalsOff()
+{
+    WriteFloatMode(saved);
+}
+void SetDenormalsOff()
+{
+    WriteFloatMode(ReadFloatMode() | DenormalBits);
+}
 
 } // namespace platform

@@ -36,7 +36,10 @@ void Put16(std::vector<uint8_t>& out, uint16_t v)
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-void PutId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void PutId(std::vector<uint8_t>& out, const char* id)
+{
+    out.insert(out.end(), id, id + 4);
+}
 } // namespace
 
 void WriteWav16(const std::string& path, const std::vector<int16_t>& values, int channels, int sampleRate,
@@ -83,8 +86,7 @@ void WriteWav16(const std::string& path, const std::vector<int16_t>& values, int
     Put32(file, static_cast<uint32_t>(body.size()));
     file.insert(file.end(), body.begin(), body.end());
     FILE* out = fopen(path.c_str(), "wb");
-    if (!out)
-        return;
+    if (!out) return;
     fwrite(file.data(), 1, file.size(), out);
     fclose(out);
 }

@@ -117,7 +117,7 @@ TEST(Model, MoveGroupFollowsTheShortenedListRule)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {0, 2, {"B", "C", "A"}}, {2, 0, {"C", "A", "B"}}, {0, 3, {"A", "B", "C"}},
+        {0, 2, {"B", "C", "A"}},  {2, 0, {"C", "A", "B"}}, {0, 3, {"A", "B", "C"}},
         {-1, 0, {"A", "B", "C"}}, {1, 1, {"A", "B", "C"}}, {1, 2, {"A", "C", "B"}},
     };
     for (const Case& c : cases)
@@ -224,7 +224,11 @@ TEST(Model, UpdatePropertyComputesPanAndNotifies)
     const struct
     {
         float pan, left, right;
-    } cases[] = {{0.0f, 1.0f, 1.0f}, {-1.0f, 1.0f, 0.0f}, {-0.25f, 1.0f, 0.75f}, {0.5f, 0.5f, 1.0f}, {1.0f, 0.0f, 1.0f}};
+    } cases[] = {{0.0f, 1.0f, 1.0f},
+                 {-1.0f, 1.0f, 0.0f},
+                 {-0.25f, 1.0f, 0.75f},
+                 {0.5f, 0.5f, 1.0f},
+                 {1.0f, 0.0f, 1.0f}};
     for (const auto& c : cases)
     {
         instrument.record.pan = c.pan;

@@ -23,10 +23,12 @@ TEST(PlatformThread, RunsBodyAndJoinsWithTimeout)
 {
     platform::Semaphore release(0, 1);
     std::atomic<int> passes{0};
-    platform::Thread thread([&] {
-        release.Wait();
-        ++passes;
-    });
+    platform::Thread thread(
+        [&]
+        {
+            release.Wait();
+            ++passes;
+        });
     EXPECT_FALSE(thread.Join(20)); // still waiting
     release.Signal();
     EXPECT_TRUE(thread.Join(5000));
@@ -44,13 +46,15 @@ TEST(PlatformClock, IsMonotonicMilliseconds)
 
 TEST(PlatformFiles, OpensUtf8AndLongPathsAndRefusesFolders)
 {
-    const fs::path folder = fs::temp_directory_path() / "valdor-platform-test" / std::string(200, 'd') / std::string(100, 'e');
+    const fs::path folder =
+        fs::temp_directory_path() / "valdor-platform-test" / std::string(200, 'd') / std::string(100, 'e');
     fs::create_directories(folder);
     const std::string path = (folder / "Klavier \xC3\xBC \xE2\x99\xAB.wav").string(); // beyond 255 bytes
     ASSERT_GT(path.size(), 255u);
     FILE* out = platform::OpenFile(path, true);
     ASSERT_NE(out, nullptr);
     fputs("abc", out);
+    fflush(out);
     EXPECT_EQ(platform::StreamSize(out), 3);
     fclose(out);
     FILE* in = platform::OpenFile(path, false);

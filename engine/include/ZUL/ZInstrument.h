@@ -101,6 +101,20 @@ public:
     // worker thread
     void ThreadProc() override;
 
+    // ---- instrument files (control; the caller bypasses the instrument around Load) ----
+#ifndef ZUL_PLAYER_BUILD
+    // Writes a project file (sample paths) or an exported file (samples embedded).
+    // The previous file at path survives any failure.
+    bool Save(const std::string& path, bool exported);
+#endif
+    // Replaces the whole instrument by the file's content.
+    bool Load(const std::string& path, bool allowExported);
+    // Probes a file: returns its theme colour and sets text to the vendor or the
+    // instrument name; 0 and text unchanged when it is not an instrument file.
+    static uint32_t IsOurInstrument(const std::string& path, std::string& text, bool wantVendor);
+    // Why the last Save or Load failed, for the user.
+    const std::string& GetLastFileError() const { return lastFileError; }
+
     // Pan law shared by the instrument and its samples; a NaN pan changes nothing.
     static void ComputePanGains(float pan, float& left, float& right);
 
@@ -135,6 +149,8 @@ private:
     uint8_t programNumber = 0;
 
     ZGroup* currentClientGroup = nullptr;
+    FILE* exportedStream = nullptr; // open while samples embedded in a loaded exported file exist
+    std::string lastFileError;
     std::atomic<bool> bypass{false};
     bool sustainPedal = false;
     double blockStartTime = 0.0;

@@ -42,6 +42,9 @@ public:
 
     ZInstrument* instrument = nullptr;
     ZGroup* group = nullptr;
+    // The path as stored in the instrument file this sample was loaded from;
+    // embedded samples have no file of their own and are saved again under it.
+    std::string storedPath;
 
     // Control thread.
     void UpdateProperty();

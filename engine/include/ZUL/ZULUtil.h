@@ -56,6 +56,12 @@ public:
     static void AddThreadClient(ZULThreadClient* client);
     static void RemoveThreadClient(ZULThreadClient* client);
 
+    // Blocks until the worker has served every refill requested so far (offline
+    // rendering; never on the audio thread).
+    static void WaitForRefills();
+    // Halves that playback reached before their refill was served, since start.
+    static uint64_t GetUnderrunCount();
+
     static platform::Thread* Thread;
     static platform::Semaphore* Event;
     static std::atomic<bool> ThreadQuit;
