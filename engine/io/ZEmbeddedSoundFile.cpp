@@ -25,8 +25,7 @@ bool ZEmbeddedSoundFile::Open(std::string&, FILE* newStream, uint64_t offset)
     open = false;
     header = {};
     readFrame = 0;
-    if (!newStream)
-        return false;
+    if (!newStream) return false;
     stream = newStream;
     blockOffset = offset;
 
@@ -34,10 +33,9 @@ bool ZEmbeddedSoundFile::Open(std::string&, FILE* newStream, uint64_t offset)
     platform::LockStream(stream);
     const bool gotHeader = Seek(stream, offset) && fread(&read, sizeof read, 1, stream) == 1;
     platform::UnlockStream(stream);
-    if (!gotHeader)
-        return false;
-    if ((read.type != ZUL_SampleInt16 && read.type != ZUL_SampleFloat32) || (read.channels != 1 && read.channels != 2) ||
-        read.frames < 0 || read.sampleRate <= 0)
+    if (!gotHeader) return false;
+    if ((read.type != ZUL_SampleInt16 && read.type != ZUL_SampleFloat32) ||
+        (read.channels != 1 && read.channels != 2) || read.frames < 0 || read.sampleRate <= 0)
         return false;
 
     const int64_t streamSize = platform::StreamSize(stream);
@@ -46,8 +44,7 @@ bool ZEmbeddedSoundFile::Open(std::string&, FILE* newStream, uint64_t offset)
         return false;
     const uint64_t frameBytes = static_cast<uint64_t>(read.channels) * static_cast<uint64_t>(read.type);
     const uint64_t room = static_cast<uint64_t>(streamSize) - offset - HeaderBytes;
-    if (static_cast<uint64_t>(read.frames) > room / frameBytes)
-        return false;
+    if (static_cast<uint64_t>(read.frames) > room / frameBytes) return false;
 
     header = read;
     open = true;
@@ -57,14 +54,13 @@ bool ZEmbeddedSoundFile::Open(std::string&, FILE* newStream, uint64_t offset)
 // The stream is shared by every embedded source of the instrument, so the read
 // position lives here and each read positions the stream itself, under the
 // stream's lock, immediately before reading.
-template <typename T> uint64_t ZEmbeddedSoundFile::ReadRaw(T* destination, uint64_t frames, int32_t wantedType)
+template <typename T>
+uint64_t ZEmbeddedSoundFile::ReadRaw(T* destination, uint64_t frames, int32_t wantedType)
 {
     static_assert(sizeof(T) == 2 || sizeof(T) == 4);
-    if (!open || header.type != wantedType)
-        return 0;
+    if (!open || header.type != wantedType) return 0;
     const uint64_t total = static_cast<uint64_t>(header.frames);
-    if (readFrame >= total)
-        return 0;
+    if (readFrame >= total) return 0;
     frames = std::min(frames, total - readFrame);
     const uint64_t frameBytes = static_cast<uint64_t>(header.channels) * sizeof(T);
 
@@ -89,8 +85,7 @@ uint64_t ZEmbeddedSoundFile::ReadFramesFloat(float* destination, uint64_t frames
 
 void ZEmbeddedSoundFile::SeekFrame(uint64_t frame)
 {
-    if (open)
-        readFrame = std::min(frame, static_cast<uint64_t>(header.frames));
+    if (open) readFrame = std::min(frame, static_cast<uint64_t>(header.frames));
 }
 
 uint64_t ZEmbeddedSoundFile::GetDataSize()
@@ -99,9 +94,13 @@ uint64_t ZEmbeddedSoundFile::GetDataSize()
                              static_cast<uint64_t>(header.type);
 }
 
-uint64_t ZEmbeddedSoundFile::GetBlockEnd() { return blockOffset + GetDataSize(); }
+uint64_t ZEmbeddedSoundFile::GetBlockEnd()
+{
+    return blockOffset + GetDataSize();
+}
 
 std::string ZEmbeddedSoundFile::DataIdentity()
 {
-    return "embedded:" + std::to_string(reinterpret_cast<uintptr_t>(stream)) + ":" + std::to_string(blockOffset);
+    return "embedded:" + std::to_string(reinterpret_cast<uintptr_t>(stream)) + ":" +
+           std::to_string(blockOffset);
 }

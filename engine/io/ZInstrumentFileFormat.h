@@ -23,7 +23,9 @@ constexpr size_t BlockHeaderBytes = 24;
 // (the editor offers 8..128 voices and 22,050..88,200 frames).
 constexpr int32_t MaxVoicesLimit = 1024;
 constexpr int32_t MinBufferSize = 16;
-constexpr int64_t MaxVoiceBufferFrames = int64_t{1} << 26; // voices x buffer length
+constexpr int32_t MaxBufferSize = 1 << 20;
+constexpr int64_t MaxVoiceBufferFrames = int64_t{1}
+                                         << 24; // voices x buffer length; the editor's most is 11.3M
 
 inline bool ReadBlock(FILE* stream, void* data, size_t size)
 {

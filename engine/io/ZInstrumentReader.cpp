@@ -128,7 +128,7 @@ bool ZInstrument::Load(const std::string& path, bool allowExported)
 
     FlushPendingProperty();
     if (record.maxVoices < 1 || record.maxVoices > MaxVoicesLimit ||
-        (record.diskStreaming && (record.bufferSize < MinBufferSize ||
+        (record.diskStreaming && (record.bufferSize < MinBufferSize || record.bufferSize > MaxBufferSize ||
                                   int64_t{record.bufferSize} * record.maxVoices > MaxVoiceBufferFrames)))
         return fail("The instrument's voice count or buffer size is out of range; the file is damaged.");
     CreateVoices();

@@ -15,12 +15,12 @@ namespace
 // Frames converted and written per step, so that long samples need no sample-sized allocation.
 constexpr uint64_t WriteChunkFrames = 65536;
 
-template <typename T> bool WriteFrames(ZSoundFile& source, FILE* stream, uint64_t channels, uint64_t frames,
-                                       bool canRead, uint64_t (ZSoundFile::*read)(T*, uint64_t))
+template <typename T>
+bool WriteFrames(ZSoundFile& source, FILE* stream, uint64_t channels, uint64_t frames, bool canRead,
+                 uint64_t (ZSoundFile::*read)(T*, uint64_t))
 {
     bool complete = canRead;
-    if (channels == 0)
-        return complete;
+    if (channels == 0) return complete;
     std::vector<T> chunk(static_cast<size_t>(std::min(frames, WriteChunkFrames) * channels));
     for (uint64_t done = 0; done < frames;)
     {
@@ -35,8 +35,7 @@ template <typename T> bool WriteFrames(ZSoundFile& source, FILE* stream, uint64_
         // exactly channels * frames values to match its header.
         std::fill(chunk.begin() + static_cast<ptrdiff_t>(got * channels),
                   chunk.begin() + static_cast<ptrdiff_t>(wanted * channels), T{});
-        if (fwrite(chunk.data(), sizeof(T) * channels, wanted, stream) != wanted)
-            return false;
+        if (fwrite(chunk.data(), sizeof(T) * channels, wanted, stream) != wanted) return false;
         done += wanted;
     }
     return complete;
@@ -57,10 +56,8 @@ bool ZSoundFile::WriteIntoCompactFile(FILE* stream, ZUL_SampleType type)
     std::memcpy(header + 4, &rate, 4);
     std::memcpy(header + 8, &channels, 4);
     std::memcpy(header + 16, &frameValue, 8);
-    if (fwrite(header, 1, sizeof header, stream) != sizeof header)
-        return false;
-    if (type != ZUL_SampleInt16 && type != ZUL_SampleFloat32)
-        return false;
+    if (fwrite(header, 1, sizeof header, stream) != sizeof header) return false;
+    if (type != ZUL_SampleInt16 && type != ZUL_SampleFloat32) return false;
 
     const bool openedHere = !IsOpen();
     if (openedHere)
@@ -68,18 +65,17 @@ bool ZSoundFile::WriteIntoCompactFile(FILE* stream, ZUL_SampleType type)
         std::string name = GetFilename();
         Open(name, nullptr, 0);
     }
-    const bool canRead = IsOpen();
-    if (canRead)
-        SeekFrame(0);
+    // A file replaced since the header's values were taken may have another
+    // channel count; its frames would not fit the block (nor the read buffer).
+    const bool canRead = IsOpen() && GetChannelCount() == channels;
+    if (canRead) SeekFrame(0);
 
     const uint64_t valuesPerFrame = channels > 0 ? static_cast<uint64_t>(channels) : 0;
-    const bool written = type == ZUL_SampleInt16
-                             ? WriteFrames<int16_t>(*this, stream, valuesPerFrame, frames, canRead,
-                                                    &ZSoundFile::ReadFrames16)
-                             : WriteFrames<float>(*this, stream, valuesPerFrame, frames, canRead,
-                                                  &ZSoundFile::ReadFramesFloat);
-    if (openedHere)
-        Close();
+    const bool written = type == ZUL_SampleInt16 ? WriteFrames<int16_t>(*this, stream, valuesPerFrame, frames,
+                                                                        canRead, &ZSoundFile::ReadFrames16)
+                                                 : WriteFrames<float>(*this, stream, valuesPerFrame, frames,
+                                                                      canRead, &ZSoundFile::ReadFramesFloat);
+    if (openedHere) Close();
     return written;
 }
 
@@ -88,7 +84,6 @@ std::string& ZSoundFile::GetFilenameShort()
     // Both separators count: stored paths use backslashes, native ones slashes.
     const std::string name = GetFilename();
     const size_t slash = name.find_last_of("\\/");
-    if (slash != std::string::npos)
-        shortName = name.substr(slash + 1);
+    if (slash != std::string::npos) shortName = name.substr(slash + 1);
     return shortName;
 }

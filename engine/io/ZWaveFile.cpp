@@ -27,12 +27,15 @@ constexpr size_t FormatBytes = 16;
 constexpr size_t SamplerHeaderBytes = 36;
 constexpr size_t SampleLoopBytes = 24;
 
-uint16_t ReadU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t ReadU16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 uint32_t ReadU32(const unsigned char* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 bool Seek(FILE* stream, uint64_t position)
@@ -47,7 +50,10 @@ int32_t Read24Shifted(const unsigned char* p)
                                 (static_cast<uint32_t>(p[2]) << 24));
 }
 
-int32_t Read32(const unsigned char* p) { return static_cast<int32_t>(ReadU32(p)); }
+int32_t Read32(const unsigned char* p)
+{
+    return static_cast<int32_t>(ReadU32(p));
+}
 
 // Converts count values of the given width from file bytes into the destination.
 void Convert(const unsigned char* in, float* out, size_t count, int bytesPerSample)
@@ -112,7 +118,10 @@ ZWaveFile::ZWaveFile()
     std::memset(scratch, 0, sizeof scratch);
 }
 
-ZWaveFile::~ZWaveFile() { Close(); }
+ZWaveFile::~ZWaveFile()
+{
+    Close();
+}
 
 void ZWaveFile::ResetFormat()
 {
@@ -134,10 +143,11 @@ void ZWaveFile::ResetFormat()
 bool ZWaveFile::Open(std::string& newPath, FILE*, uint64_t)
 {
     Close();
-    ResetFormat();
+    // A file that cannot be opened leaves the description of the last open in
+    // place, so a vanished file keeps its frame count for the sample's ranges.
     FILE* file = ZULUtil::OpenFile(newPath, false);
-    if (!file)
-        return false;
+    if (!file) return false;
+    ResetFormat();
     path = newPath;
     stream = file;
     if (!ParseChunks() || !Seek(stream, dataOffset))
@@ -174,28 +184,25 @@ bool ZWaveFile::ParseChunks()
     while (riffSize >= 5 && header < walkEnd)
     {
         unsigned char chunk[8];
-        if (!Seek(stream, header) || fread(chunk, 1, sizeof chunk, stream) != sizeof chunk)
-            break;
+        if (!Seek(stream, header) || fread(chunk, 1, sizeof chunk, stream) != sizeof chunk) break;
         const uint32_t size = ReadU32(chunk + 4);
         const uint64_t body = header + 8;
 
         if (std::memcmp(chunk, "fmt ", 4) == 0)
         {
             unsigned char format[FormatBytes];
-            if (size < FormatBytes || fread(format, 1, sizeof format, stream) != sizeof format)
-                return false;
+            if (size < FormatBytes || fread(format, 1, sizeof format, stream) != sizeof format) return false;
             const uint16_t tag = ReadU16(format);
             const uint16_t channels = ReadU16(format + 2);
             const uint32_t rate = ReadU32(format + 4);
             uint64_t align = ReadU16(format + 12);
             const uint16_t bits = ReadU16(format + 14);
-            if (tag != 1 || channels == 0 || channels > 2 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+            if (tag != 1 || channels == 0 || channels > 2 ||
+                (bits != 8 && bits != 16 && bits != 24 && bits != 32))
                 return false;
-            if (align == 0)
-                align = channels * bits / 8u;
+            if (align == 0) align = channels * bits / 8u;
             // Interleaved values of exactly bits/8 bytes: anything else is a layout we do not convert.
-            if (align != channels * (bits / 8u))
-                return false;
+            if (align != channels * (bits / 8u)) return false;
             channelCount = channels;
             sampleRate = rate;
             blockAlign = align;
@@ -233,8 +240,7 @@ bool ZWaveFile::ParseChunks()
         header = body + size + (size & 1u);
     }
 
-    if (!haveFormat || !haveData)
-        return false;
+    if (!haveFormat || !haveData) return false;
     // Never promise more frames than the file holds after the data offset.
     const int64_t fileSize = platform::StreamSize(stream);
     if (fileSize >= 0)
@@ -272,8 +278,7 @@ void ZWaveFile::Close()
 
 template <typename T> uint64_t ZWaveFile::ReadFrames(T* destination, uint64_t frames)
 {
-    if (!stream || blockAlign == 0 || readFrame >= frameCount)
-        return 0;
+    if (!stream || blockAlign == 0 || readFrame >= frameCount) return 0;
     frames = std::min(frames, frameCount - readFrame);
 
     if constexpr (std::is_same_v<T, int16_t>)
@@ -300,20 +305,24 @@ template <typename T> uint64_t ZWaveFile::ReadFrames(T* destination, uint64_t fr
         }
         done += got;
         readFrame += got;
-        if (got < wanted)
-            break;
+        if (got < wanted) break;
     }
     return done;
 }
 
-uint64_t ZWaveFile::ReadFrames16(int16_t* destination, uint64_t frames) { return ReadFrames(destination, frames); }
+uint64_t ZWaveFile::ReadFrames16(int16_t* destination, uint64_t frames)
+{
+    return ReadFrames(destination, frames);
+}
 
-uint64_t ZWaveFile::ReadFramesFloat(float* destination, uint64_t frames) { return ReadFrames(destination, frames); }
+uint64_t ZWaveFile::ReadFramesFloat(float* destination, uint64_t frames)
+{
+    return ReadFrames(destination, frames);
+}
 
 void ZWaveFile::SeekFrame(uint64_t frame)
 {
-    if (!open)
-        return;
+    if (!open) return;
     readFrame = std::min(frame, frameCount);
     Seek(stream, dataOffset + readFrame * blockAlign);
 }

@@ -133,7 +133,10 @@ void ZInstrument::UpdateProperty()
 
     if (record.filterType > 0)
     {
-        const int cutoff = static_cast<int>(record.filterCutoff * 19980.0f + 20.0f);
+        // The cutoff is used as stored, but a value whose frequency is no
+        // integer at all (damaged file: infinite or not a number) becomes 20 Hz.
+        const float hz = record.filterCutoff * 19980.0f + 20.0f;
+        const int cutoff = std::isfinite(hz) && std::fabs(hz) < 2.0e9f ? static_cast<int>(hz) : 20;
         filterLeft.SetCoefficients(record.filterType - 1, cutoff, sampleRate);
         filterRight.SetCoefficients(record.filterType - 1, cutoff, sampleRate);
     }

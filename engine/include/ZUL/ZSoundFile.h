@@ -54,6 +54,8 @@ protected:
 };
 
 // Reader of RIFF/WAVE files with integer PCM data of 8, 16, 24 or 32 bits, mono or stereo.
+// Conversions go through one scratch buffer shared by all WAV readers of the
+// process, guarded by a mutex for each chunk (loading threads and the worker).
 class ZUL_API ZWaveFile : public ZSoundFile
 {
 public:
