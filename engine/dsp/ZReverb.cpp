@@ -34,8 +34,7 @@ float ZReverb::Comb::Process(float input)
     const float output = FlushDenormal(buffer[position]);
     store = FlushDenormal(output * damp2 + store * damp1);
     buffer[position] = input + store * feedback;
-    if (++position >= length)
-        position = 0;
+    if (++position >= length) position = 0;
     return output;
 }
 
@@ -44,8 +43,7 @@ float ZReverb::AllPass::Process(float input)
     const float delayed = FlushDenormal(buffer[position]);
     const float output = delayed - input;
     buffer[position] = input + delayed * feedback;
-    if (++position >= length)
-        position = 0;
+    if (++position >= length) position = 0;
     return output;
 }
 
@@ -134,7 +132,10 @@ void ZReverb::SetWet(float value)
     Update();
 }
 
-void ZReverb::SetDry(float value) { dry = value; }
+void ZReverb::SetDry(float value)
+{
+    dry = value;
+}
 
 void ZReverb::SetWidth(float value)
 {

@@ -7,6 +7,7 @@ ZGroup* ZInstrument::CreateGroup(std::string groupName)
 {
     auto* group = new ZGroup(this, std::move(groupName));
     groups.push_back(group);
+    activeGroups.reserve(groups.size()); // selecting on the audio thread never allocates
     currentClientGroup = group;
     return group;
 }

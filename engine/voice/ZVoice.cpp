@@ -24,8 +24,7 @@ ZVoice::~ZVoice() = default;
 
 bool ZVoice::Init(ZSample* newSample, uint8_t newNote, uint8_t velocity, uint8_t channelTag)
 {
-    if (!newSample)
-        return false;
+    if (!newSample) return false;
     if (zombie)
     {
         waitingSample = newSample;
@@ -70,12 +69,10 @@ bool ZVoice::Init(ZSample* newSample, uint8_t newNote, uint8_t velocity, uint8_t
         velocityGain = ZULUtil::GetPowerOf10(curve * range + static_cast<float>(settings.ampRangeLow));
 
         float semitones = r.tune / 100.0f;
-        if (!r.staticPitch)
-            semitones += static_cast<float>(static_cast<int>(newNote) - r.rootNote);
+        if (!r.staticPitch) semitones += static_cast<float>(static_cast<int>(newNote) - r.rootNote);
         baseIncrement *= ZULUtil::GetPowerOf2(semitones);
 
-        if (r.staticVelocity)
-            velocityGain = 1.0f;
+        if (r.staticVelocity) velocityGain = 1.0f;
     }
 
     glideTime = settings.voiceMode != ZUL_Polyphony ? settings.glideTime : 0.0f;
@@ -98,8 +95,7 @@ bool ZVoice::Init(ZSample* newSample, uint8_t newNote, uint8_t velocity, uint8_t
     else
         glideRatio = glideTarget;
 
-    if (settings.voiceMode == ZUL_Polyphony)
-        glideRatio = glideTarget = 1.0f;
+    if (settings.voiceMode == ZUL_Polyphony) glideRatio = glideTarget = 1.0f;
 
     UpdateIncrement();
     channel = channelTag;
@@ -113,14 +109,14 @@ void ZVoice::UpdateIncrement()
     float factor = instrument->GetPitchBendFactor() * glideRatio;
     const tagZUL_InstrumentRecord& settings = instrument->record;
     if (settings.lfoDestination == ZUL_LfoToPitch)
-        factor *= ZULUtil::GetPowerOf2(instrument->GetLFOOutput() * settings.lfoDepth); // depth 1: +-1 semitone
+        factor *=
+            ZULUtil::GetPowerOf2(instrument->GetLFOOutput() * settings.lfoDepth); // depth 1: +-1 semitone
     increment = static_cast<float>(baseIncrement * factor);
 }
 
 bool ZVoice::GetNextFrame(float* left, float* right)
 {
-    if (!live)
-        return false;
+    if (!live) return false;
 
     *left = *right = 0.0f;
     Resample(position, left, right);
@@ -151,17 +147,14 @@ bool ZVoice::GetNextFrame(float* left, float* right)
         position = static_cast<double>(r.loopStart) + (position + increment - loopEnd) - increment;
     position += increment;
 
-    if (position >= static_cast<double>(r.sampleEnd))
-        Kill();
+    if (position >= static_cast<double>(r.sampleEnd)) Kill();
     return live;
 }
 
 void ZVoice::Resample(double at, float* left, float* right)
 {
-    if (!(at >= 0.0))
-        at = 0.0;
-    if (at > MaxPosition)
-        at = MaxPosition;
+    if (!(at >= 0.0)) at = 0.0;
+    if (at > MaxPosition) at = MaxPosition;
     const int32_t i = static_cast<int32_t>(at);
     const float x = static_cast<float>(at - i);
     if (x == 0.0f)
@@ -173,8 +166,7 @@ void ZVoice::Resample(double at, float* left, float* right)
     const uint64_t frame = static_cast<uint64_t>(i);
     float l[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float r[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    if (i > 0)
-        GetFrameHelper(frame - 1, &l[0], &r[0], false);
+    if (i > 0) GetFrameHelper(frame - 1, &l[0], &r[0], false);
     GetFrameHelper(frame, &l[1], &r[1], false);
     GetFrameHelper(frame + 1, &l[2], &r[2], false);
     GetFrameHelper(frame + 2, &l[3], &r[3], false);
@@ -207,18 +199,15 @@ void ZVoice::UpdateEnvelope()
         return;
     }
 
-    if (s.releaseCoefficient == 0.0f)
-        envelopeLevel = 0.0f;
+    if (s.releaseCoefficient == 0.0f) envelopeLevel = 0.0f;
     const float rate = zombie || fastRelease ? FastReleaseRate : s.releaseCoefficient;
     envelopeLevel -= (envelopeLevel + ReleaseAim) * rate;
-    if (envelopeLevel <= 0.0f)
-        Kill();
+    if (envelopeLevel <= 0.0f) Kill();
 }
 
 void ZVoice::Release()
 {
-    if (live)
-        releasing = true;
+    if (live) releasing = true;
 }
 
 void ZVoice::FastRelease()
@@ -239,8 +228,7 @@ void ZVoice::Kill()
         zombie = false;
         ZSample* next = waitingSample;
         waitingSample = nullptr;
-        if (next)
-            Init(next, waitingNote, waitingVelocity, waitingChannel);
+        if (next) Init(next, waitingNote, waitingVelocity, waitingChannel);
     }
 }
 

@@ -114,6 +114,10 @@ public:
     static uint32_t IsOurInstrument(const std::string& path, std::string& text, bool wantVendor);
     // Why the last Save or Load failed, for the user.
     const std::string& GetLastFileError() const { return lastFileError; }
+#ifndef ZUL_PLAYER_BUILD
+    // Control thread, instrument bypassed by the caller: appends an EXS24 file's groups and zones.
+    bool LoadEXS(const std::string& path);
+#endif
 
     // Pan law shared by the instrument and its samples; a NaN pan changes nothing.
     static void ComputePanGains(float pan, float& left, float& right);
@@ -153,7 +157,6 @@ private:
     std::string lastFileError;
     std::atomic<bool> bypass{false};
     bool sustainPedal = false;
-    double blockStartTime = 0.0;
     int lastNote = 60;
     ZULDelegate* uiDelegate = nullptr;
 

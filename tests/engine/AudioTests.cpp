@@ -1,0 +1,472 @@
+// The audio loop: routing, limiting, smoothing, LFO destinations, filter and
+// reverb, the lookup tables, block-size invariance and allocation-free rendering.
+#include "PlaybackHarness.h"
+
+#include <ZUL/ZReverb.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+using namespace playback;
+
+// ---- allocation counting: every global allocation of this test binary goes
+// through here; only the calling thread's allocations inside a counted region count.
+namespace
+{
+thread_local bool countingAllocations = false;
+thread_local int allocationCount = 0;
+
+void* Allocate(std::size_t size, std::size_t alignment = 0)
+{
+    if (countingAllocations) ++allocationCount;
+    if (size == 0) size = 1;
+    if (alignment > alignof(std::max_align_t))
+        return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    return std::malloc(size);
+}
+
+void* AllocateOrThrow(std::size_t size, std::size_t alignment = 0)
+{
+    if (void* p = Allocate(size, alignment)) return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return AllocateOrThrow(size);
+}
+void* operator new[](std::size_t size)
+{
+    return AllocateOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t a)
+{
+    return AllocateOrThrow(size, std::size_t(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a)
+{
+    return AllocateOrThrow(size, std::size_t(a));
+}
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, std::size_t(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, std::size_t(a));
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+namespace
+{
+
+// One timed event of a scripted performance.
+struct TimedEvent
+{
+    int frame;
+    uint8_t status, d1, d2;
+};
+
+// Renders total frames in blocks of blockFrames, delivering each event in the
+// block that contains its frame.
+std::vector<std::vector<float>> Perform(ZInstrument& instrument, const std::vector<TimedEvent>& events,
+                                        int total, int blockFrames, int channelCount)
+{
+    std::vector<std::vector<float>> out(static_cast<size_t>(channelCount), std::vector<float>(total));
+    std::vector<float*> pointers(static_cast<size_t>(channelCount));
+    for (int start = 0; start < total; start += blockFrames)
+    {
+        const int frames = std::min(blockFrames, total - start);
+        for (const TimedEvent& e : events)
+            if (e.frame >= start && e.frame < start + frames)
+                instrument.AddMIDIMessage(e.status & 0xF0, e.status & 0x0F, e.d1, e.d2, e.frame - start);
+        for (int c = 0; c < channelCount; ++c)
+            pointers[c] = out[c].data() + start;
+        instrument.ProcessAudio(pointers.data(), channelCount, frames);
+    }
+    return out;
+}
+
+using AudioTest = PlaybackTest;
+
+constexpr int16_t Half = 16384; // 0.5
+
+} // namespace
+
+TEST_F(AudioTest, OutputLimitingClipsEveryPair)
+{
+    for (bool limiting : {true, false})
+    {
+        TestInstrument instrument;
+        instrument.record.outputLimiting = limiting;
+        ZGroup* second = instrument.CreateGroup("second");
+        second->record.outputPair = 1;
+        for (ZGroup* group : {instrument.Group(0), second})
+        {
+            // Two stacked samples of 0.85 sum to 1.7.
+            instrument.Add(group, Constant("a.wav", 27853));
+            instrument.Add(group, Constant("b.wav", 27853));
+        }
+        instrument.NoteOn(60);
+        const auto out = instrument.Render(64, 4);
+        const float expected = limiting ? 1.0f : Value16(27853) + Value16(27853);
+        for (int c = 0; c < 4; ++c)
+            for (int f = 0; f < 64; ++f)
+                ASSERT_EQ(out[c][f], expected)
+                    << "limiting " << limiting << " channel " << c << " frame " << f;
+    }
+}
+
+TEST_F(AudioTest, GroupsSoundOnTheirPairOrTheMainPair)
+{
+    const struct
+    {
+        int channels;
+        int outputPair;
+        int sounding; // first channel of the pair that sounds
+    } cases[] = {{4, 3, 0}, {8, 3, 6}, {3, 1, 0}, {2, 0, 0}, {4, -2, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, pair " << c.outputPair);
+        TestInstrument instrument;
+        instrument.record.filterType = ZUL_FilterLowPass;
+        instrument.record.filterCutoff = 0.1f;
+        instrument.record.reverbAmount = 1.0f;
+        instrument.UpdateProperty();
+        instrument.record.resampleQuality = ZUL_ResampleLow;
+        instrument.Group()->record.outputPair = c.outputPair;
+        std::vector<int16_t> rising(1000);
+        for (size_t i = 0; i < rising.size(); ++i)
+            rising[i] = static_cast<int16_t>(1000 + 16 * i);
+        instrument.Add(instrument.Group(), Wav("rising.wav", rising));
+        instrument.NoteOn(60);
+        const auto out = instrument.Render(256, c.channels);
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            const bool sounds = ch == c.sounding || ch == c.sounding + 1;
+            for (int f = 0; f < 256; ++f)
+                ASSERT_EQ(out[ch][f] != 0.0f, sounds) << "channel " << ch << " frame " << f;
+        }
+        // Filter and reverb belong to the main pair only.
+        if (c.sounding > 0)
+            EXPECT_EQ(out[c.sounding][200], Value16(rising[200]));
+        else
+            EXPECT_NE(out[0][200], Value16(rising[200]));
+    }
+}
+
+TEST_F(AudioTest, VolumeRampsToSilenceInAboutAHundredFrames)
+{
+    TestInstrument instrument;
+    instrument.Add(instrument.Group(), Constant("flat.wav", Half));
+    instrument.NoteOn(60);
+    instrument.Render(10);
+    instrument.record.volume = -144.0f; // below the gain floor: target 0
+    instrument.UpdateProperty();
+    const auto out = instrument.Render(200);
+    EXPECT_FLOAT_EQ(out[0][0], 0.5f * 0.99f);
+    EXPECT_NEAR(out[0][49], 0.25f, 1e-5);
+    EXPECT_GT(out[0][97], 0.0f);
+    for (int f = 101; f < 200; ++f)
+        ASSERT_EQ(out[0][f], 0.0f) << f;
+}
+
+TEST_F(AudioTest, LfoDestinations)
+{
+    // Expression replaces the gain with |LFO x depth|: depth 0 silences.
+    for (float depth : {0.0f, 1.0f})
+    {
+        TestInstrument instrument;
+        instrument.record.lfoDestination = ZUL_LfoToExpression;
+        instrument.record.lfoWaveform = ZUL_LfoSquare;
+        instrument.record.lfoDepthSource = ZUL_DepthFromNone;
+        instrument.record.lfoDepth = depth;
+        instrument.UpdateProperty();
+        instrument.Add(instrument.Group(), Constant("flat.wav", Half));
+        instrument.NoteOn(60);
+        const auto out = instrument.Render(100);
+        for (int f = 0; f < 100; ++f)
+            ASSERT_EQ(out[0][f], 0.5f * depth) << f;
+    }
+
+    // Pan writes the stored pan on every frame; it stays when the LFO moves elsewhere.
+    TestInstrument instrument;
+    instrument.record.lfoDestination = ZUL_LfoToPan;
+    instrument.record.lfoWaveform = ZUL_LfoSquare;
+    instrument.record.lfoDepthSource = ZUL_DepthFromNone;
+    instrument.record.lfoDepth = 0.5f;
+    instrument.UpdateProperty();
+    instrument.Add(instrument.Group(), Constant("flat.wav", Half));
+    instrument.NoteOn(60);
+    auto out = instrument.Render(100);
+    EXPECT_EQ(instrument.record.pan, 0.5f);
+    EXPECT_EQ(instrument.GetLFOValue(), 0.5f);
+    EXPECT_EQ(out[0][99], 0.25f);
+    EXPECT_EQ(out[1][99], 0.5f);
+    instrument.record.lfoDestination = ZUL_LfoToNone;
+    instrument.Render(10000); // well into the negative half of the cycle
+    EXPECT_EQ(instrument.record.pan, 0.5f);
+    EXPECT_LT(instrument.GetLFOOutput(), 0.0f); // the phase runs on
+}
+
+TEST_F(AudioTest, FilterCutoffMapsLinearlyOntoTheAudibleRange)
+{
+    const struct
+    {
+        int type;
+        float cutoff;
+        double hertz;
+    } cases[] = {{ZUL_FilterLowPass, 0.0f, 20},
+                 {ZUL_FilterLowPass, 0.5f, 10010},
+                 {ZUL_FilterLowPass, 1.0f, 20000},
+                 {ZUL_FilterHighPass, 0.5f, 10010}};
+    std::vector<int16_t> values(2000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int16_t>((i * 7919) % 30000) - 15000;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.cutoff);
+        TestInstrument instrument;
+        instrument.record.resampleQuality = ZUL_ResampleLow;
+        instrument.record.filterType = c.type;
+        instrument.record.filterCutoff = c.cutoff;
+        instrument.UpdateProperty();
+        instrument.Add(instrument.Group(), Wav("noise.wav", values));
+        instrument.NoteOn(60);
+        const auto out = instrument.Render(1000);
+        ZBiquad reference;
+        reference.SetCoefficients(c.type - 1, c.hertz, 44100.0);
+        for (int f = 0; f < 1000; ++f)
+            ASSERT_NEAR(out[0][f], reference.Process(Value16(values[f])), 1e-6) << f;
+    }
+}
+
+TEST_F(AudioTest, ReverbJoinsTheDrySignalAfterTheShortestComb)
+{
+    TestInstrument instrument;
+    instrument.record.reverbAmount = 1.0f;
+    instrument.Add(instrument.Group(), Constant("flat.wav", Half, 5000));
+    instrument.NoteOn(60);
+    const auto out = instrument.Render(3000);
+    for (int f = 0; f < 1116; ++f)
+        ASSERT_EQ(out[0][f], 0.5f) << f;
+    EXPECT_NE(out[0][1116], 0.5f);
+    EXPECT_NE(out[1][1116], 0.5f);
+
+    ZReverb reference;
+    for (int f = 0; f < 3000; ++f)
+    {
+        float wetLeft, wetRight;
+        reference.Process(0.5f, 0.5f, wetLeft, wetRight);
+        ASSERT_EQ(out[0][f], std::clamp(0.5f + wetLeft, -1.0f, 1.0f)) << f;
+        ASSERT_EQ(out[1][f], std::clamp(0.5f + wetRight, -1.0f, 1.0f)) << f;
+    }
+}
+
+TEST(Reverb, FixedParameters)
+{
+    ZReverb reverb;
+    EXPECT_FLOAT_EQ(reverb.GetInputGain(), 0.015f);
+    EXPECT_FLOAT_EQ(reverb.GetFeedback(), 0.868f);
+    EXPECT_FLOAT_EQ(reverb.GetDampingInEffect(), 0.4f);
+    EXPECT_FLOAT_EQ(reverb.GetWet1(), 1.275f);
+    EXPECT_FLOAT_EQ(reverb.GetWet2(), 0.225f);
+
+    // An impulse comes back after the shortest comb on the left, and decays to zero
+    // without denormals being kept.
+    float l, r;
+    reverb.Process(1.0f, 1.0f, l, r);
+    EXPECT_EQ(l, 0.0f);
+    for (int f = 1; f < 1116; ++f)
+    {
+        reverb.Process(0.0f, 0.0f, l, r);
+        ASSERT_EQ(l, 0.0f) << f;
+    }
+    reverb.Process(0.0f, 0.0f, l, r);
+    EXPECT_NE(l, 0.0f);
+    for (int f = 0; f < 44100 * 60; ++f)
+        reverb.Process(0.0f, 0.0f, l, r);
+    EXPECT_EQ(l, 0.0f);
+    EXPECT_EQ(r, 0.0f);
+}
+
+TEST_F(AudioTest, BypassClearsAndLeavesEventsWaiting)
+{
+    TestInstrument instrument;
+    instrument.Add(instrument.Group(), Constant("flat.wav", Half));
+    instrument.SetBypass(true);
+    instrument.NoteOn(60);
+    std::vector<float> left(32, 9.0f), right(32, 9.0f);
+    float* channels[] = {left.data(), right.data()};
+    instrument.ProcessAudio(channels, 2, 32);
+    EXPECT_EQ(left, std::vector<float>(32, 0.0f));
+    EXPECT_EQ(instrument.LiveVoiceCount(), 0);
+    instrument.SetBypass(false);
+    EXPECT_EQ(instrument.Render(1, 1)[0][0], 0.0f); // no main pair: silence
+    EXPECT_EQ(instrument.Render(32)[0][0], 0.5f);
+}
+
+TEST(Tables, PowersAndVelocityMaps)
+{
+    ZULUtil::BuildTables();
+    EXPECT_EQ(ZULUtil::GetPowerOf2(12.0f), 2.0f);
+    EXPECT_EQ(ZULUtil::GetPowerOf2(0.019f),
+              static_cast<float>(std::pow(2.0, 1.0 / 1200.0))); // 1.9 cents -> 1
+    EXPECT_EQ(ZULUtil::GetPowerOf2(-0.019f), static_cast<float>(std::pow(2.0, -1.0 / 1200.0)));
+    EXPECT_EQ(ZULUtil::GetPowerOf2(-24.0f), 0.25f);
+    EXPECT_FLOAT_EQ(ZULUtil::GetPowerOf2(30.0f), std::pow(2.0f, 2.5f)); // beyond the table
+    EXPECT_NEAR(ZULUtil::GetPowerOf10(-6.0f), 0.5012, 1e-4);
+    EXPECT_NEAR(ZULUtil::GetPowerOf10(6.0f), 1.995, 1e-3);
+    EXPECT_FLOAT_EQ(ZULUtil::GetPowerOf10(-60.0f), 0.001f);
+    EXPECT_FLOAT_EQ(ZULUtil::GetPowerOf10(-80.0f), 0.0001f);
+    EXPECT_EQ(ZULUtil::GetPowerOf10(0.0f), 1.0f);
+
+    EXPECT_EQ(ZULUtil::VelocityMapNormal[1], 0.0233334f);
+    EXPECT_EQ(ZULUtil::GetVelocity(ZUL_VelocityNormal, 0), 0.01f);
+    EXPECT_EQ(ZULUtil::GetVelocity(ZUL_VelocityNormal, 127), 1.0f);
+    EXPECT_NEAR(ZULUtil::GetVelocity(ZUL_VelocityNormal, 64), 226.0 / 300.0, 1e-6);
+    for (int i = 0; i < 128; ++i)
+    {
+        const double strong = i == 0 ? 0.0 : 1.0 - std::sqrt(1.0 - std::pow((i + 1) / 128.0, 2.0));
+        EXPECT_NEAR(ZULUtil::GetVelocity(ZUL_VelocityStrong, static_cast<uint8_t>(i)), strong, 1e-7) << i;
+        EXPECT_NEAR(ZULUtil::GetVelocity(7, static_cast<uint8_t>(i)), strong, 1e-7) << i; // any other curve
+        EXPECT_NEAR(ZULUtil::GetVelocity(ZUL_VelocityWeak, static_cast<uint8_t>(i)), i / 127.0, 1e-7) << i;
+        if (i > 0) EXPECT_GE(ZULUtil::VelocityMapNormal[i], ZULUtil::VelocityMapNormal[i - 1]) << i;
+    }
+}
+
+// A scripted performance renders the same samples whatever the block size.
+TEST_F(AudioTest, OutputDoesNotDependOnBlockSize)
+{
+    const std::vector<TimedEvent> events = {
+        {0, 0x90, 60, 100},    {3, 0xB0, 1, 90},     {70, 0x90, 67, 80},  {130, 0xE0, 0, 80},
+        {200, 0xB0, 64, 127},  {300, 0x80, 60, 0},   {513, 0x90, 72, 60}, {700, 0xB0, 64, 0},
+        {701, 0xB0, 74, 90},   {900, 0xE0, 0, 64},   {1024, 0x80, 67, 0}, {1100, 0xB0, 7, 100},
+        {1300, 0x90, 48, 127}, {1700, 0xB0, 120, 0},
+    };
+    std::vector<std::vector<std::vector<float>>> renders;
+    for (int block : {1, 64, 512})
+    {
+        TestInstrument instrument;
+        instrument.record.filterType = ZUL_FilterLowPass;
+        instrument.record.filterCutoff = 0.3f;
+        instrument.record.reverbAmount = 0.4f;
+        instrument.record.lfoDepthSource = ZUL_DepthFromModWheel;
+        instrument.UpdateProperty();
+        ZGroup* second = instrument.CreateGroup("second");
+        second->record.outputPair = 1;
+        std::vector<int16_t> values(6000);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<int16_t>(std::sin(i * 0.05) * 12000);
+        instrument.Add(instrument.Group(), Wav("sine.wav", values));
+        instrument.Add(second, Wav("sine.wav", values), 64);
+        renders.push_back(Perform(instrument, events, 2048, block, 4));
+    }
+    EXPECT_EQ(renders[0], renders[1]);
+    EXPECT_EQ(renders[0], renders[2]);
+    EXPECT_NE(renders[0][0][1500], 0.0f);
+    EXPECT_NE(renders[0][2][1500], 0.0f);
+}
+
+// Starting, stealing and releasing notes and changing controllers on the audio
+// thread allocate nothing.
+TEST_F(AudioTest, RenderingAllocatesNothing)
+{
+    TestInstrument instrument(4);
+    instrument.record.filterType = ZUL_FilterLowPass;
+    instrument.record.reverbAmount = 0.3f;
+    instrument.UpdateProperty();
+    ZGroup* group = instrument.Group();
+    instrument.Add(group, Constant("a.wav", Half), 60, {0, 63, 127, 0});
+    ZSample* choked = instrument.Add(group, Constant("b.wav", 1000), 60, {64, 127, 127, 0});
+    choked->record.chokeCluster = 2;
+    ZGroup* rounds = instrument.CreateGroup("rounds");
+    rounds->record.overlapMode = ZUL_RoundRobin;
+    rounds->record.outputPair = 1;
+    instrument.Add(rounds, Constant("c.wav", 3000));
+    instrument.Add(rounds, Constant("d.wav", 4000));
+
+    std::vector<float> buffers(4 * 256);
+    float* channels[] = {&buffers[0], &buffers[256], &buffers[512], &buffers[768]};
+    // The active-group list grows when a group is first selected; one event
+    // selects every group before counting starts.
+    instrument.Controller(3, 0);
+    instrument.ProcessAudio(channels, 4, 256);
+    allocationCount = 0;
+    countingAllocations = true;
+    for (int block = 0; block < 40; ++block)
+    {
+        const uint8_t note = static_cast<uint8_t>(40 + (block * 7) % 50);
+        instrument.NoteOn(note, 100, 3);
+        instrument.NoteOn(static_cast<uint8_t>(note + 30), 90, 100); // more notes than voices: steals
+        instrument.NoteOff(static_cast<uint8_t>(note - 7), 50);
+        instrument.Controller(1, static_cast<uint8_t>(block * 3));
+        instrument.Controller(7, static_cast<uint8_t>(100 + block % 20));
+        instrument.Controller(74, static_cast<uint8_t>(block * 2));
+        instrument.Controller(72, 70);
+        instrument.Controller(64, block % 4 < 2 ? 127 : 0, 20);
+        instrument.AddMIDIMessage(0xE0, 0, 0, static_cast<uint8_t>(block * 3), 10);
+        if (block % 10 == 9) instrument.Controller(121, 0); // queues the resets from the audio thread
+        instrument.ProcessAudio(channels, 4, 256);
+    }
+    countingAllocations = false;
+    EXPECT_EQ(allocationCount, 0);
+    EXPECT_GT(instrument.LiveVoiceCount(), 0);
+}
