@@ -2,6 +2,7 @@
 // effects of the first output pair, frame by frame.
 #include "ZUL/ZInstrument.h"
 
+#include "ZUL/ZDSVoice.h"
 #include "ZUL/ZReverb.h"
 #include "ZUL/ZULUtil.h"
 #include "ZUL/ZVoice.h"
@@ -39,7 +40,20 @@ void ZInstrument::ProcessAudio(float** channels, int channelCount, int frameCoun
         std::memset(channels[c], 0, sizeof(float) * static_cast<size_t>(frameCount));
     }
     // Every voice needs the main pair; a host without one gets silence.
-    if (IsBypassed() || channelCount < 2) return;
+    if (channelCount < 2) return;
+    // Announce the block before looking at the bypass flag: SetBypass sets the flag
+    // first and then waits for this one, so one of the two always sees the other.
+    rendering.store(true);
+    if (IsBypassed())
+    {
+        rendering.store(false);
+        return;
+    }
+    struct RenderingScope
+    {
+        std::atomic<bool>& flag;
+        ~RenderingScope() { flag.store(false); }
+    } scope{rendering};
 
     const int pairCount = channelCount / 2;
     for (int f = 0; f < frameCount; ++f)
@@ -112,8 +126,22 @@ float ZInstrument::GetLFOValue() const
 }
 
 // Worker thread. Memory voices need nothing; the disk-streaming voices refill
-// their half buffers from here, in voice order, for every live voice.
+// their half buffers from here, in voice order. Liveness is the audio thread's
+// to read: a streaming voice whose note has ended drops its requests itself.
 void ZInstrument::ThreadProc()
 {
-    if (!record.diskStreaming || IsBypassed()) return;
+    if (!record.diskStreaming) return;
+    refilling.store(true);
+    if (!IsBypassed())
+        for (ZVoice* voice : voiceList)
+            if (auto* streaming = dynamic_cast<ZDSVoice*>(voice)) streaming->Refill();
+    refilling.store(false);
+}
+
+void ZInstrument::SetBypass(bool on)
+{
+    bypass.store(on);
+    if (!on) return;
+    while (rendering.load() || refilling.load())
+        ZULUtil::Sleep(0);
 }

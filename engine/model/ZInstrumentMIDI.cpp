@@ -2,6 +2,7 @@
 // voice pool of the instrument.
 #include "ZUL/ZInstrument.h"
 
+#include "ZUL/ZDSVoice.h"
 #include "ZUL/ZULUtil.h"
 #include "ZUL/ZVoice.h"
 
@@ -36,12 +37,14 @@ bool IsNoteOff(uint8_t type, uint8_t velocity)
     return type == NoteOff || (type == NoteOnType && velocity == 0);
 }
 
-// The one place where the voice kind is chosen. Streaming instruments will get
-// the disk-streaming voice here; until it exists they get memory voices, which
-// play only the head buffer their samples hold.
-ZVoice* CreateVoiceFor(const tagZUL_InstrumentRecord&)
+// The one place where the voice kind is chosen: streaming instruments get
+// disk-streaming voices with their half buffers.
+ZVoice* CreateVoiceFor(ZInstrument& instrument)
 {
-    return new ZVoice();
+    if (!instrument.record.diskStreaming) return new ZVoice();
+    auto* voice = new ZDSVoice();
+    voice->CreateDSBuffer(&instrument);
+    return voice;
 }
 } // namespace
 
@@ -519,7 +522,7 @@ void ZInstrument::CreateVoices()
     voiceArray.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
     {
-        ZVoice* voice = CreateVoiceFor(record);
+        ZVoice* voice = CreateVoiceFor(*this);
         voiceList.push_back(voice);
         voiceArray.push_back(voice);
     }

@@ -62,6 +62,8 @@ ZSample::ZSample(ZInstrument* owner, std::string path, FILE* stream, uint64_t of
     }
 
     const uint64_t frames = source->GetFrameCount();
+    sourceFrames = frames;
+    sourceSampleRate = source->GetSampleRate();
     record.sampleEnd = frames - 1;
     record.loopMode = ZUL_NoLoop;
     record.releaseTime = 100.0f;
@@ -223,7 +225,7 @@ uint64_t ZSample::FillLocked(uint64_t from, void* buffer)
 
 void ZSample::UpdateSampleRange()
 {
-    const uint64_t frames = source ? source->GetFrameCount() : 0;
+    const uint64_t frames = sourceFrames;
     if (frames == 0) return;
     tagZUL_SampleRecord& r = record;
     if (r.sampleEnd >= frames) r.sampleEnd = frames - 1;

@@ -58,9 +58,7 @@ bool ZVoice::Init(ZSample* newSample, uint8_t newNote, uint8_t velocity, uint8_t
         note = startNote = newNote;
         glideRatio = 1.0f;
 
-        ZSoundFile* source = newSample->GetSoundFile();
-        const float sourceRate =
-            source ? static_cast<float>(source->GetSampleRate()) : owner->GetSampleRate();
+        const float sourceRate = static_cast<float>(newSample->GetSourceSampleRate());
         baseIncrement = sourceRate / owner->GetSampleRate();
 
         // The curve's 0 maps to ampRangeLow dB and its 1 to ampRangeHigh dB.

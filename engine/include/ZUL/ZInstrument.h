@@ -75,7 +75,10 @@ public:
     ZULDelegate* GetUIDelegate() const { return uiDelegate; }
     void SetSampleRate(float rate); // control, not while rendering
     float GetSampleRate() const { return sampleRate; }
-    void SetBypass(bool on) { bypass.store(on); }
+    // Control threads only. Switching bypass on waits until a block being rendered
+    // and a worker pass in progress have ended, so that afterwards neither the audio
+    // thread nor the worker touches the groups, samples or voices.
+    void SetBypass(bool on);
     bool IsBypassed() const { return bypass.load(); }
     int GetVersion() const;
 
@@ -156,6 +159,9 @@ private:
     FILE* exportedStream = nullptr; // open while samples embedded in a loaded exported file exist
     std::string lastFileError;
     std::atomic<bool> bypass{false};
+    // Set while the audio thread renders a block / the worker serves this instrument.
+    std::atomic<bool> rendering{false};
+    std::atomic<bool> refilling{false};
     bool sustainPedal = false;
     int lastNote = 60;
     ZULDelegate* uiDelegate = nullptr;

@@ -53,6 +53,10 @@ public:
     ZSoundFile* GetSoundFile() const { return source.get(); }
     double GetLastActivityTime() const { return lastActivityTime; }
     bool IsMono() const { return mono; }
+    // The source's rate and length as opened at construction. Any thread may read
+    // them while the worker reopens the source for a refill.
+    int32_t GetSourceSampleRate() const { return sourceSampleRate; }
+    uint64_t GetSourceFrameCount() const { return sourceFrames; }
     bool IsStreaming() const { return streaming; }
     bool Is16Bit() const { return sixteenBit; }
     int32_t GetHeadLength() const { return headLength; }
@@ -112,6 +116,8 @@ private:
     double lastActivityTime = 0.0;
     std::unique_ptr<ZSoundFile> source;
     bool mono = false;
+    int32_t sourceSampleRate = 0;
+    uint64_t sourceFrames = 0;
     bool streaming = false;
     bool sixteenBit = true;
     int32_t headLength = 0;
