@@ -1,0 +1,44 @@
+// Command-line parsing of `valdor`: the subcommand, its positional arguments
+// and the options it accepts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace valdor
+{
+
+struct Arguments
+{
+    std::string command;
+    std::vector<std::string> positional;
+    std::optional<std::string> samples; // --samples DIR
+    bool exported = false;              // save --exported
+    // render
+    uint32_t rate = 44100;
+    int block = 512;
+    int channels = 2;
+    double tail = 2.0;
+    bool pcm16 = false;
+};
+
+struct ParseOutcome
+{
+    std::optional<Arguments> arguments; // empty on a usage error or a help request
+    std::string error;                  // the usage error, empty for help
+};
+
+ParseOutcome ParseArguments(int argc, const char* const* argv);
+
+// The usage text, ending with a newline.
+const char* UsageText();
+
+// Limits of the render options.
+constexpr uint32_t MinRate = 1000, MaxRate = 768000;
+constexpr int MaxBlock = 65536;
+constexpr int MaxChannels = 32;
+constexpr double MaxTailSeconds = 3600.0;
+
+} // namespace valdor
