@@ -136,6 +136,9 @@ struct ZInstrument::MidiQueues
     uint64_t processingRead = 0;
 };
 
+// Longer than any host block (8192 frames at 44.1 kHz last 186 ms).
+constexpr double StaleEventMilliseconds = 250.0;
+
 ZInstrument::MidiQueues* ZInstrument::NewMidiQueues()
 {
     return new MidiQueues();
@@ -159,11 +162,14 @@ void ZInstrument::AddMIDIMessage(uint8_t type, uint8_t channel, uint8_t data1, u
     {
         // Place the event in the next block as far from its start as the event
         // arrived after the current block's start: a constant one-block latency
-        // instead of jitter. Late or stale arrivals fall on the last frame.
-        const double elapsed = ZULUtil::GetTime() - midi->blockStartTime.load(std::memory_order_acquire);
+        // instead of jitter. Before the first block, or when no block has started
+        // for longer than any block lasts (audio stopped), there is nothing to
+        // measure against and the event starts the next block.
+        const double blockStart = midi->blockStartTime.load(std::memory_order_acquire);
+        const double elapsed = ZULUtil::GetTime() - blockStart;
         const double frames = elapsed * midi->blockSampleRate.load(std::memory_order_relaxed) / 1000.0;
-        constexpr double Latest = std::numeric_limits<int32_t>::max();
-        event.offset = frames > 0.0 ? static_cast<uint32_t>(std::min(frames, Latest)) : 0u;
+        const bool measurable = blockStart > 0.0 && elapsed < StaleEventMilliseconds;
+        event.offset = measurable && frames > 0.0 ? static_cast<uint32_t>(frames) : 0u;
     }
     midi->Push(event);
 }
@@ -196,6 +202,18 @@ void ZInstrument::ProcessMIDI(int frame, bool lastFrame)
     }
     queues.processingCount = 0;
     queues.processingRead = 0;
+}
+
+int ZInstrument::NextMIDIFrame(int frame, int frameCount) const
+{
+    const MidiQueues& queues = *midi;
+    if (queues.processingRead >= queues.processingCount) return frameCount;
+    // ProcessMIDI has consumed every event due at frame; the next one (which
+    // holds back those behind it) is due at its offset, or at the last frame.
+    const uint32_t offset = queues.processing[queues.processingRead].offset;
+    const int last = frameCount - 1;
+    const int due = offset < static_cast<uint32_t>(last) ? static_cast<int>(offset) : last;
+    return due > frame ? due : frame + 1;
 }
 
 void ZInstrument::MidiQueues::ProcessEvent(ZInstrument& instrument, const tagZUL_MIDI& event)

@@ -71,7 +71,7 @@ TEST_F(MidiTest, UnstampedEventsArePlacedByElapsedTime)
     {
         double arrivalMs;
         int firstSounding;
-    } cases[] = {{0.0, 0}, {1.0, 44}, {-5.0, 0}, {100.0, 255}};
+    } cases[] = {{0.0, 0}, {1.0, 44}, {-5.0, 0}, {100.0, 255}, {400.0, 0} /* audio stopped meanwhile */};
     for (const auto& c : cases)
     {
         instrument.AllNotesKill();
@@ -84,6 +84,15 @@ TEST_F(MidiTest, UnstampedEventsArePlacedByElapsedTime)
         for (int f = 0; f < 256; ++f)
             ASSERT_EQ(out[0][f] != 0.0f, f >= c.firstSounding) << "arrival " << c.arrivalMs << " frame " << f;
     }
+}
+
+TEST_F(MidiTest, UnstampedEventsBeforeTheFirstBlockStartIt)
+{
+    instrument.Add(instrument.Group(), Constant("flat.wav", 8192));
+    fakeNow = 123456.0;
+    instrument.NoteOn(60, 127, -1);
+    const auto out = instrument.Render(256);
+    EXPECT_NE(out[0][0], 0.0f);
 }
 
 TEST_F(MidiTest, QueueTakesEventsFromManyThreadsAndDropsOnlyBeyondCapacity)
