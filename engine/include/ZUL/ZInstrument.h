@@ -15,6 +15,7 @@
 
 class ZVoice;
 class ZReverb;
+struct ZBlockContext;
 
 // Owns its groups (which own their samples), its voices and its effects.
 //
@@ -140,9 +141,17 @@ protected:
     ZVoice* FindAvailableVoice();
     ZVoice* FindNoteOffVoice(uint8_t note, uint8_t channelTag);
     void ReleaseChokeVoices(int cluster);
+    // Audio thread, after ProcessMIDI (frame): the next frame of the block at
+    // which an event is due, or frameCount when none is.
+    int NextMIDIFrame(int frame, int frameCount) const;
 
 private:
     friend class ZGroup;
+    // The frame-by-frame renderer that the block rendering is checked against.
+    friend class ZReferenceRenderer;
+
+    // Audio thread: frames start.. of one segment of a block (no event due inside).
+    void RenderSegment(ZBlockContext& block, float** channels, int channelCount, int start, int frames);
 
     std::vector<ZGroup*> groups;
     std::vector<ZVoice*> voiceList;
