@@ -28,14 +28,15 @@ TEST_P(UsageErrors, ExitWithTwoAndTheUsage)
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.rfind("valdor: ", 0), 0u) << result.err;
     EXPECT_NE(result.err.find("usage: valdor new OUT.qd2"), std::string::npos);
-    EXPECT_EQ(result.err.find("import-exs", result.err.find('\n')), std::string::npos) << "not offered yet";
+    EXPECT_NE(result.err.find("valdor import-exs EXSFILE OUT.qd2 [--samples DIR]"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, UsageErrors,
                          ::testing::ValuesIn(std::vector<UsageCase>{
                              {"NoCommand", {}},
                              {"UnknownCommand", {"play", "a.qd2"}},
-                             {"NotYetACommand", {"import-exs", "a.exs", "b.qd2"}},
+                             {"ImportWithoutOutput", {"import-exs", "a.exs"}},
+                             {"ImportExported", {"import-exs", "a.exs", "b.qd2", "--exported"}},
                              {"MissingFile", {"new"}},
                              {"ExtraFile", {"info", "a.qd2", "b.qd2"}},
                              {"UnknownOption", {"info", "a.qd2", "--verbose"}},

@@ -24,6 +24,7 @@ const std::vector<CommandShape>& Commands()
         {"info", 1, {"--samples"}},
         {"save", 2, {"--exported", "--samples"}},
         {"render", 3, {"--rate", "--block", "--channels", "--tail", "--pcm16", "--samples"}},
+        {"import-exs", 2, {"--samples"}},
     };
     return commands;
 }
@@ -99,13 +100,16 @@ const char* UsageText()
            "       valdor save INSTRUMENT OUT [--exported] [--samples DIR]\n"
            "       valdor render INSTRUMENT MIDIFILE OUT.wav [--rate HZ] [--block FRAMES] [--channels N]\n"
            "                     [--tail SECONDS] [--pcm16] [--samples DIR]\n"
+           "       valdor import-exs EXSFILE OUT.qd2 [--samples DIR]\n"
            "\n"
-           "  new     save a new instrument (one \"Default Group\") as a project file\n"
-           "  info    print an instrument (.qd2 project or .zul exported file) as JSON\n"
-           "  save    save an instrument as a project file, or self-contained with --exported\n"
-           "  render  play a Standard MIDI File through an instrument into a WAV file\n"
-           "          (defaults: 44100 Hz, blocks of 512 frames, 2 channels, 2 s tail,\n"
-           "          32-bit float; --pcm16 writes 16-bit integers)\n"
+           "  new         save a new instrument (one \"Default Group\") as a project file\n"
+           "  info        print an instrument (.qd2 project or .zul exported file) as JSON\n"
+           "  save        save an instrument as a project file, or self-contained with --exported\n"
+           "  render      play a Standard MIDI File through an instrument into a WAV file\n"
+           "              (defaults: 44100 Hz, blocks of 512 frames, 2 channels, 2 s tail,\n"
+           "              32-bit float; --pcm16 writes 16-bit integers)\n"
+           "  import-exs  append an EXS24 instrument to a new instrument and save it as a\n"
+           "              project file\n"
            "\n"
            "  --samples DIR  look for missing sample files in DIR and its subfolders\n";
 }

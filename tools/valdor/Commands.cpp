@@ -62,6 +62,35 @@ bool LoadInstrument(ZInstrument& instrument, const std::string& path, const Argu
     return true;
 }
 
+// A new instrument (one "Default Group") with the EXS24 file appended, saved as a project file.
+int RunImportExs(const Arguments& arguments)
+{
+    const std::string& in = arguments.positional[0];
+    const std::string& out = arguments.positional[1];
+    const std::string exsPath = EnginePath(in);
+    ZInstrument instrument;
+    SampleLocator locator(instrument, arguments.samples, exsPath);
+    instrument.SetUIDelegate(&locator);
+    instrument.SetBypass(true);
+    const bool imported = instrument.LoadEXS(exsPath);
+    instrument.SetBypass(false);
+    instrument.SetUIDelegate(nullptr);
+    if (!imported)
+        return Fail(WithEngineReason("cannot import EXS24 file " + Quoted(in) +
+                                         ": Unable to load this EXS24 sampler file.",
+                                     instrument.GetLastFileError()));
+    // The engine reports each zone before it loads it, so the locator tells which
+    // zones were left out, each by the path last asked for.
+    for (const std::string& skipped : locator.SkippedSamples())
+        std::fprintf(stderr, "valdor: missing sample: %s\n", skipped.c_str());
+
+    if (!instrument.Save(EnginePath(out), false))
+        return Fail(
+            WithEngineReason("cannot save instrument " + Quoted(out) + ": Unable to save project file.",
+                             instrument.GetLastFileError()));
+    return 0;
+}
+
 int RunNew(const Arguments& arguments)
 {
     const std::string& out = arguments.positional[0];

@@ -1,4 +1,4 @@
-// `valdor`: the command line of the sampler engine (new, info, save, render).
+// `valdor`: the command line of the sampler engine (new, info, save, render, import-exs).
 #include "Arguments.h"
 #include "Commands.h"
 
@@ -21,5 +21,6 @@ int main(int argc, char** argv)
     if (arguments.command == "new") return valdor::RunNew(arguments);
     if (arguments.command == "info") return valdor::RunInfo(arguments);
     if (arguments.command == "save") return valdor::RunSave(arguments);
+    if (arguments.command == "import-exs") return valdor::RunImportExs(arguments);
     return valdor::RunRender(arguments);
 }
