@@ -1,6 +1,13 @@
 # Debian packages the project needs, and a helper that installs the missing ones.
-BUILD_PACKAGES=(cmake ninja-build clang ccache pkg-config libsndfile1-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev sox)
+BUILD_PACKAGES=(cmake ninja-build clang ccache pkg-config libsndfile1-dev
+    # the player plug-in: JUCE (with its VST3 and LV2 SDKs) and the X11/ALSA headers it builds against
+    juce-modules-source libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
+    libxrandr-dev libxinerama-dev libxcursor-dev libgl-dev
+    # the player window's layout images: PNG and JPEG decoding
+    libpng-dev libjpeg-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev sox
+    # player window tests: a virtual X server, synthetic mouse clicks, fonts for text
+    xvfb xauth libxtst-dev fonts-dejavu-core)
 
 ensure_packages() {
     local missing=()

@@ -19,8 +19,9 @@ const uint8_t Marker[valdor::identity::MarkerSize] = {VALDOR_IDENTITY_MARKER_BYT
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: valdor-identity show MODULE\n"
-                         "       valdor-identity set MODULE --id ABCD --name NAME --vendor VENDOR [--output COPY]\n");
+    std::fprintf(stderr,
+                 "usage: valdor-identity show MODULE\n"
+                 "       valdor-identity set MODULE --id ABCD --name NAME --vendor VENDOR [--output COPY]\n");
     return 2;
 }
 
@@ -61,7 +62,8 @@ int main(int argc, char** argv)
     if (command == "show")
     {
         const auto markers = FindMarkers(image->data(), image->size(), Marker);
-        if (markers.size() != 1) return Fail("'" + module + "' holds " + std::to_string(markers.size()) + " identity blocks");
+        if (markers.size() != 1)
+            return Fail("'" + module + "' holds " + std::to_string(markers.size()) + " identity blocks");
         const size_t at = markers.front() + MarkerSize;
         const auto identity = ParseBlock(image->data() + at, image->size() - at);
         std::printf("id: %s\nname: %s\nvendor: %s\nvst3 processor: %s\nvst3 controller: %s\n",
@@ -78,11 +80,16 @@ int main(int argc, char** argv)
     {
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
-        if (option == "--id") id = value, haveId = true;
-        else if (option == "--name") name = value, haveName = true;
-        else if (option == "--vendor") vendor = value, haveVendor = true;
-        else if (option == "--output") output = value;
-        else return Usage();
+        if (option == "--id")
+            id = value, haveId = true;
+        else if (option == "--name")
+            name = value, haveName = true;
+        else if (option == "--vendor")
+            vendor = value, haveVendor = true;
+        else if (option == "--output")
+            output = value;
+        else
+            return Usage();
     }
     if ((argc - 3) % 2 != 0 || !haveId || !haveName || !haveVendor) return Usage();
     if (id.empty() || id.size() > 4) return Fail("the unique ID takes 1 to 4 characters");

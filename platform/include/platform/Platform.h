@@ -79,6 +79,9 @@ bool SetMaxOpenFiles(int limit);
 bool ReplaceFile(const std::string& from, const std::string& to);
 // The native folder separator.
 char NativeSeparator();
+// Absolute path of the executable or shared object that holds address, as the
+// loader opened it (symbolic links are not resolved); empty when unknown.
+std::string ModuleFileOf(const void* address);
 
 // Sets flush-to-zero and denormals-are-zero for the calling thread while alive.
 class ScopedDenormalsOff

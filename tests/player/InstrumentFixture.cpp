@@ -1,0 +1,182 @@
+#include "InstrumentFixture.h"
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace playerfixture
+{
+
+namespace
+{
+
+class ByteWriter
+{
+public:
+    void Bytes(const void* data, size_t size)
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        out.insert(out.end(), p, p + size);
+    }
+    void String(const std::string& text)
+    {
+        Bytes(text.data(), text.size());
+        out.push_back(0);
+    }
+    void Int32(int32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift));
+    }
+    void Int16(int16_t value)
+    {
+        out.push_back(static_cast<uint8_t>(value & 0xff));
+        out.push_back(static_cast<uint8_t>((static_cast<uint16_t>(value) >> 8) & 0xff));
+    }
+    void Save(const std::filesystem::path& path) const
+    {
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+        if (!file) throw std::runtime_error("cannot write " + path.string());
+    }
+    std::vector<uint8_t> out;
+};
+
+} // namespace
+
+tagZUL_InstrumentRecord DefaultInstrumentRecord()
+{
+    tagZUL_InstrumentRecord r{};
+    r.bufferSize = r.bufferSizePending = 44100;
+    r.precision = r.precisionPending = 1;
+    r.diskStreaming = r.diskStreamingPending = 0;
+    r.maxVoices = r.maxVoicesPending = 32;
+    r.resampleQuality = 2;
+    r.lfoDestination = 1;
+    r.lfoDepthSource = 1;
+    r.lfoRate = 3.0f;
+    r.ampRangeLow = -48;
+    r.outputLimiting = 1;
+    return r;
+}
+
+tagZUL_GroupRecord DefaultGroupRecord(bool selected)
+{
+    tagZUL_GroupRecord r{};
+    r.selectController = 1;
+    r.attackFactor = r.decayFactor = r.sustainFactor = r.releaseFactor = 1.0f;
+    r.keyHigh = 127;
+    r.velocityHigh = 127;
+    r.selected = selected ? 1 : 0;
+    return r;
+}
+
+tagZUL_SampleRecord DefaultSampleRecord(uint64_t frames, int rootNote)
+{
+    tagZUL_SampleRecord r{};
+    r.rootNote = rootNote;
+    r.keyHigh = 127;
+    r.velocityHigh = 127;
+    r.sampleEnd = frames - 1;
+    r.loopEnd = frames - 1;
+    r.releaseTime = 100.0f;
+    return r;
+}
+
+InstrumentSpec OneSampleInstrument(const std::string& name, const std::string& samplePath, uint64_t frames)
+{
+    InstrumentSpec spec;
+    spec.name = name;
+    spec.record = DefaultInstrumentRecord();
+    GroupSpec group;
+    group.record = DefaultGroupRecord(true);
+    group.samples.push_back({samplePath, DefaultSampleRecord(frames, 60)});
+    spec.groups.push_back(group);
+    return spec;
+}
+
+void WriteInstrument(const std::filesystem::path& path, const InstrumentSpec& spec)
+{
+    ByteWriter w;
+    w.Bytes("ZUL ", 4);
+    w.Int32(255);
+    w.out.push_back(0); // project file: samples by path
+    w.String(spec.name);
+    w.String(spec.vendor);
+    w.Bytes(&spec.record, sizeof spec.record);
+    w.String(""); // skin name
+    w.Int32(0);   // skin size
+    w.String(""); // layout XML
+    w.Int32(0);   // reserved list
+    w.Int32(static_cast<int32_t>(spec.groups.size()));
+    for (const auto& group : spec.groups)
+    {
+        w.String(group.name);
+        w.Bytes(&group.record, sizeof group.record);
+        w.Int32(static_cast<int32_t>(group.samples.size()));
+        for (const auto& sample : group.samples)
+        {
+            w.String(sample.path);
+            w.Bytes(&sample.record, sizeof sample.record);
+        }
+    }
+    w.Save(path);
+}
+
+std::vector<int16_t> TestTone(size_t frames)
+{
+    std::vector<int16_t> values(frames);
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const double saw = static_cast<double>(i % 100) / 50.0 - 1.0;
+        const double decay = 1.0 - static_cast<double>(i) / static_cast<double>(frames);
+        values[i] = static_cast<int16_t>(saw * decay * 20000.0);
+    }
+    return values;
+}
+
+void WriteWav16(const std::filesystem::path& path, const std::vector<int16_t>& values, int sampleRate)
+{
+    ByteWriter w;
+    const auto dataBytes = static_cast<int32_t>(values.size() * 2);
+    w.Bytes("RIFF", 4);
+    w.Int32(36 + dataBytes);
+    w.Bytes("WAVEfmt ", 8);
+    w.Int32(16);
+    w.Int16(1); // PCM
+    w.Int16(1); // mono
+    w.Int32(sampleRate);
+    w.Int32(sampleRate * 2);
+    w.Int16(2);
+    w.Int16(16);
+    w.Bytes("data", 4);
+    w.Int32(dataBytes);
+    for (int16_t v : values)
+        w.Int16(v);
+    w.Save(path);
+}
+
+TempFolder::TempFolder()
+{
+    std::random_device device;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        auto candidate = std::filesystem::temp_directory_path() /
+                         ("valdor-player-" + std::to_string(device()) + std::to_string(attempt));
+        if (std::filesystem::create_directory(candidate))
+        {
+            path = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+} // namespace playerfixture
