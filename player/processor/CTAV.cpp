@@ -3,6 +3,7 @@
 
 #include "CTAVParameter.h"
 #include "ModuleIdentity.h"
+#include "panel/CTAVGUI.h"
 
 #include <ZUL/ZVoice.h>
 #include <platform/Platform.h>
@@ -27,21 +28,6 @@ void RaisePeak(std::atomic<float>& entry, float level)
 }
 
 } // namespace
-
-// The framework's generic editor until the player window exists; it keeps the
-// processor's count of open editors.
-class CTAVGenericEditor : public juce::GenericAudioProcessorEditor
-{
-public:
-    explicit CTAVGenericEditor(CTAV& owner) : GenericAudioProcessorEditor(owner), processor(owner)
-    {
-        ++processor.openEditors;
-    }
-    ~CTAVGenericEditor() override { --processor.openEditors; }
-
-private:
-    CTAV& processor;
-};
 
 CTAV::BusesProperties CTAV::OutputBuses()
 {
@@ -107,6 +93,7 @@ void CTAV::Construct(const juce::File& module)
                                .getFullPathName();
 
     BuildInstrumentList();
+    juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel.get());
     instrument.SetUIDelegate(this);
     if (!instrumentFiles.isEmpty()) LoadInstrument(0, {}, false, true);
 }
@@ -123,6 +110,10 @@ CTAV::~CTAV()
     if (settings && settings->needsToBeSaved()) settings->save();
     settings.reset();
     instrument.SetUIDelegate(nullptr);
+    // The last player takes its look-and-feel away from the desktop.
+    if (lookAndFeel.getReferenceCount() == 1 &&
+        &juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel.get())
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
 void CTAV::prepareToPlay(double sampleRate, int)
@@ -203,7 +194,7 @@ void CTAV::reset()
 
 juce::AudioProcessorEditor* CTAV::createEditor()
 {
-    return new CTAVGenericEditor(*this);
+    return new CTAVGUI(*this);
 }
 
 int CTAV::getNumPrograms()

@@ -5,6 +5,7 @@
 
 #include "CTAVEditorLink.h"
 #include "HostStateChunk.h"
+#include "widgets/CLookAndFeel.h"
 
 #include <ZUL/ZInstrument.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -117,7 +118,7 @@ public:
 
 private:
     friend class CTAVParameter;
-    friend class CTAVGenericEditor;
+    friend class CTAVGUI; // keeps the count of open editors
 
     static BusesProperties OutputBuses();
     void Construct(const juce::File& module);
@@ -172,6 +173,9 @@ private:
     std::unique_ptr<juce::MemoryBlock> pendingState;
 
     CTAVEditorLink editorLink;
+    // The desktop's default look-and-feel while any player lives; one instance
+    // shared by every processor of the module.
+    juce::SharedResourcePointer<CLookAndFeel> lookAndFeel;
 
     struct HostNotifier : juce::AsyncUpdater
     {

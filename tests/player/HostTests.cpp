@@ -21,6 +21,10 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #pragma clang diagnostic pop
 
+// Last: X11's macros (None, Status, True, ...) must not meet the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 namespace fs = std::filesystem;
 using namespace playerfixture;
 
@@ -472,3 +476,109 @@ TEST_F(PlayerHost, APatchedVst2CopyReportsTheNewIdentity)
     EXPECT_EQ(hosted.instance->getNumPrograms(), 1); // VST2 shows one program even for an empty library
 }
 #endif
+
+// ---- The player window in the host ----
+//
+// The plug-in draws its window with its own copy of the framework, out of reach
+// of this process's components: the test clicks through the X server (XTest).
+// It runs only with a display (the separate ctest entry under xvfb-run).
+namespace
+{
+
+class XMouse
+{
+public:
+    XMouse() : display(XOpenDisplay(nullptr)) {}
+    ~XMouse()
+    {
+        if (display) XCloseDisplay(display);
+    }
+    bool Available() const
+    {
+        int event, error, major, minor;
+        return display && XTestQueryExtension(display, &event, &error, &major, &minor);
+    }
+    // How many mapped windows lie on top of each other at a screen point, the root included.
+    int WindowDepthAt(juce::Point<int> at) const
+    {
+        const Window root = DefaultRootWindow(display);
+        Window window = root, child = root;
+        int depth = 0, x = 0, y = 0;
+        while (child != None && depth < 16)
+        {
+            window = child;
+            ++depth;
+            XTranslateCoordinates(display, root, window, at.x, at.y, &x, &y, &child);
+        }
+        return depth;
+    }
+    void Button(juce::Point<int> at, bool down)
+    {
+        XTestFakeMotionEvent(display, -1, at.x, at.y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XFlush(display);
+    }
+
+private:
+    Display* display;
+};
+
+// Renders one block at a time, running the message loop between blocks, until
+// the output's silence is as wanted.
+bool RendersUntil(juce::AudioPluginInstance& plugin, bool wantSound, int milliseconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        if (Silent(Render(plugin, 1, false)) != wantSound) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(PlayerHostEditor, Vst3WindowFollowsTheLayoutAndItsNoteButtonPlays)
+{
+    XMouse mouse;
+    if (!mouse.Available()) GTEST_SKIP() << "needs an X server with XTest (the xvfb-run ctest entry)";
+    TempFolder temp;
+    const fs::path bundle = CopyVst3Bundle(temp.Path(), "TAV64");
+    const fs::path folder = Vst3Module(bundle).parent_path() / "TAV64.instruments";
+    fs::create_directories(folder);
+    constexpr size_t longTone = 4 * 44100; // the note lasts until released
+    WriteWav16(folder / "tone.wav", TestTone(longTone));
+    auto spec = OneSampleInstrument("Alpha", "tone.wav", longTone);
+    spec.layoutXml = "<player width='320' height='180'>"
+                     "<button x='40' y='40' width='120' height='80' 8='Play' 2='10' 10='60'/></player>";
+    WriteInstrument(folder / "a.zul", spec);
+
+    juce::VST3PluginFormat format;
+    auto hosted = Load(format, bundle.string());
+    ASSERT_NE(hosted.instance, nullptr);
+    // Two copies of the framework share Xlib's one error handler and each puts
+    // back what it found when it shuts down; errors of a bare X server (no
+    // window manager atoms) must not end the process.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    std::unique_ptr<juce::AudioProcessorEditor> editor(hosted.instance->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    editor->setTopLeftPosition(60, 60);
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    // Wait until the plug-in's own window is mapped inside the host's.
+    const juce::Point<int> button = editor->getScreenPosition() + juce::Point<int>(100, 80);
+    for (int waited = 0; waited < 10000 && mouse.WindowDepthAt(button) < 3; waited += 20)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    EXPECT_GE(mouse.WindowDepthAt(button), 3);
+    EXPECT_EQ(editor->getWidth(), 320);
+    EXPECT_EQ(editor->getHeight(), 180);
+
+    ASSERT_TRUE(Silent(Render(*hosted.instance, 2, false)));
+    mouse.Button(button, true);
+    EXPECT_TRUE(RendersUntil(*hosted.instance, true, 5000)) << "the press never reached the engine";
+    mouse.Button(button, false);
+    // The 4-second tone falls silent within its 100 ms release only after a note-off.
+    EXPECT_TRUE(RendersUntil(*hosted.instance, false, 1500)) << "the release never reached the engine";
+    editor.reset();
+}

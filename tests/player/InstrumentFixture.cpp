@@ -107,8 +107,8 @@ void WriteInstrument(const std::filesystem::path& path, const InstrumentSpec& sp
     w.Bytes(&spec.record, sizeof spec.record);
     w.String(""); // skin name
     w.Int32(0);   // skin size
-    w.String(""); // layout XML
-    w.Int32(0);   // reserved list
+    w.String(spec.layoutXml);
+    w.Int32(0); // reserved list
     w.Int32(static_cast<int32_t>(spec.groups.size()));
     for (const auto& group : spec.groups)
     {

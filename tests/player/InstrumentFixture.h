@@ -31,6 +31,7 @@ struct InstrumentSpec
     std::string name = "Untitled";
     std::string vendor = "Quenlabs";
     tagZUL_InstrumentRecord record{};
+    std::string layoutXml; // the player's layout text
     std::vector<GroupSpec> groups;
 };
 

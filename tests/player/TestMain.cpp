@@ -14,8 +14,9 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("valdor-player-home-" + std::to_string(getpid()));
     std::filesystem::create_directories(home);
     setenv("HOME", home.c_str(), 1);
-    // No dialog may open: the tests run without a display.
-    unsetenv("DISPLAY");
+    // No dialog may open: the tests run without a display, except the window
+    // tests that a ctest entry runs under a virtual X server.
+    if (!getenv("VALDOR_TEST_KEEP_DISPLAY")) unsetenv("DISPLAY");
 
     testing::InitGoogleTest(&argc, argv);
     int result = 0;
