@@ -1,5 +1,5 @@
-// Rendering cost of the audio loop with many sounding voices: the baseline for
-// later optimisation of the frame loop.
+// Rendering cost of the audio loop with many sounding voices, per kind of sound,
+// quality and instruction set of the block kernels.
 #include "Fixtures.h"
 
 #include <ZUL/ZUL.h>
@@ -29,36 +29,48 @@ public:
     }
 };
 
-// Stereo, looping, so that every voice keeps sounding for the whole run.
-std::string WriteTone(const fixtures::TempFolder& folder)
+// Looping, so that every voice keeps sounding for the whole run.
+std::string WriteTone(const fixtures::TempFolder& folder, int channels)
 {
-    std::vector<int16_t> values(2 * SampleFrames);
+    std::vector<int16_t> values;
     for (int i = 0; i < SampleFrames; ++i)
     {
-        values[2 * i] = static_cast<int16_t>(std::sin(i * 0.031) * 9000);
-        values[2 * i + 1] = static_cast<int16_t>(std::sin(i * 0.029) * 9000);
+        values.push_back(static_cast<int16_t>(std::sin(i * 0.031) * 9000));
+        if (channels == 2) values.push_back(static_cast<int16_t>(std::sin(i * 0.029) * 9000));
     }
     const std::string path = folder.File("tone.wav");
-    fixtures::WriteWav16(path, values, 2, 44100, 60, fixtures::WavLoop{1000, SampleFrames - 1000});
+    fixtures::WriteWav16(path, values, channels, 44100, 60, fixtures::WavLoop{1000, SampleFrames - 1000});
     return path;
 }
 
 // Renders blocks with every voice of the pool sounding: one note per voice, or
 // two stacked samples per note beyond 128 voices. Notes lie off the root, so
-// every voice interpolates.
+// every voice interpolates. Arguments: voices, quality, the kind of sound (0 a
+// stereo sample with vibrato, so increments change every frame, filter and
+// reverb; 1 a mono sample at constant pitch, no effects) and the kernels'
+// instruction set (0 baseline, 1 AVX2, 2 AVX-512).
 void RenderVoices(benchmark::State& state)
 {
     const int voices = static_cast<int>(state.range(0));
     const int quality = static_cast<int>(state.range(1));
+    const bool steady = state.range(2) == 1;
+    if (!ZVoice::SelectKernelSet(static_cast<ZVoice::KernelSet>(state.range(3))))
+    {
+        state.SkipWithError("the processor lacks this instruction set");
+        return;
+    }
     fixtures::TempFolder folder;
-    const std::string path = WriteTone(folder);
+    const std::string path = WriteTone(folder, steady ? 1 : 2);
 
     BenchInstrument instrument(voices);
     instrument.record.resampleQuality = quality;
-    instrument.record.lfoDepth = 0.2f; // vibrato: increments change every frame
-    instrument.record.reverbAmount = 0.2f;
-    instrument.record.filterType = ZUL_FilterLowPass;
-    instrument.record.filterCutoff = 0.5f;
+    if (!steady)
+    {
+        instrument.record.lfoDepth = 0.2f;
+        instrument.record.reverbAmount = 0.2f;
+        instrument.record.filterType = ZUL_FilterLowPass;
+        instrument.record.filterCutoff = 0.5f;
+    }
     instrument.UpdateProperty();
     const int layers = voices > 128 ? 2 : 1;
     for (int layer = 0; layer < layers; ++layer)
@@ -85,15 +97,26 @@ void RenderVoices(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * BlockFrames);
     state.counters["voices"] = live;
+    // Seconds of one voice rendered per second of processor time, at 44.1 kHz.
+    state.counters["voice_s_per_cpu_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * BlockFrames * live / 44100.0, benchmark::Counter::kIsRate);
+    ZVoice::SelectKernelSet(ZVoice::KernelSet::Best);
 }
 
 } // namespace
 
-// About three seconds of audio per run at the least; quality 0 Low, 2 High.
+// Quality 0 Low, 1 Mid, 2 High.
 BENCHMARK(RenderVoices)
-    ->Args({64, 2})
-    ->Args({256, 2})
-    ->Args({64, 0})
-    ->Args({256, 0})
+    ->Args({64, 2, 0, 2})
+    ->Args({256, 2, 0, 2})
+    ->Args({256, 0, 0, 2})
+    ->Args({64, 2, 1, 2})
+    ->Args({256, 2, 1, 2})
+    ->Args({256, 1, 1, 2})
+    ->Args({256, 0, 1, 2})
+    ->Args({256, 2, 1, 1})
+    ->Args({256, 2, 1, 0})
+    ->Args({256, 0, 1, 1})
+    ->Args({256, 0, 1, 0})
     ->MinTime(2.0)
     ->Unit(benchmark::kMicrosecond);

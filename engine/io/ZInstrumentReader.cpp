@@ -242,9 +242,10 @@ bool ZInstrument::Load(const std::string& path, bool allowExported)
                     delete sample;
                     return fail(DamagedFile);
                 }
-                group->AddSample(sample);
+                group->AddSample(sample, false); // the map is built once the group is read
             }
         }
+        group->UpdateSampleMapping();
         group->UpdateAllSampleProperty();
         if (group->record.selected == 1)
         {

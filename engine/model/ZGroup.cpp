@@ -35,14 +35,14 @@ ZGroup::~ZGroup()
     RemoveAllSamples();
 }
 
-bool ZGroup::AddSample(ZSample* sample)
+bool ZGroup::AddSample(ZSample* sample, bool updateMapping)
 {
     if (!sample) return false;
     samples.push_back(sample);
     sample->group = this;
     sample->UpdateProperty();
     clientSamples.assign(1, sample);
-    UpdateSampleMapping();
+    if (updateMapping) UpdateSampleMapping();
     return true;
 }
 

@@ -1,12 +1,14 @@
 // The audio loop of the instrument: events, smoothing, LFO, voices and the
-// effects of the first output pair, frame by frame.
+// effects of the first output pair, in segments of a block.
 #include "ZUL/ZInstrument.h"
 
 #include "ZUL/ZDSVoice.h"
 #include "ZUL/ZReverb.h"
 #include "ZUL/ZULUtil.h"
 #include "ZUL/ZVoice.h"
+#include "voice/ZBlockRendering.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -55,12 +57,33 @@ void ZInstrument::ProcessAudio(float** channels, int channelCount, int frameCoun
         ~RenderingScope() { flag.store(false); }
     } scope{rendering};
 
-    const int pairCount = channelCount / 2;
-    for (int f = 0; f < frameCount; ++f)
+    // Segments end where an event is due, so that events act at their frame.
+    ZBlockContext block;
+    for (int f = 0; f < frameCount;)
     {
-        // The order within a frame is part of the sound: events, ramps, LFO, voices, effects.
         ProcessMIDI(f, f == frameCount - 1);
+        const int end = std::min(NextMIDIFrame(f, frameCount), f + ZBlockMaxFrames);
+        RenderSegment(block, channels, channelCount, f, end - f);
+        f = end;
+    }
+}
 
+// The frame loop's work for frames start.. of a segment, reordered: first the
+// per-frame values shared by the voices (ramps, LFO), then voice after voice
+// over all frames, then the effects. Each voice adds its frames into its pair
+// before the next voice does, so every frame's sum is formed in voice order.
+// A frame that a voice cannot render in bulk goes through GetNextFrame with
+// the instrument's values set to that frame's, exactly as in the frame loop.
+void ZInstrument::RenderSegment(ZBlockContext& block, float** channels, int channelCount, int start,
+                                int frames)
+{
+    block.frames = frames;
+    const int destination = record.lfoDestination;
+    block.lfoToPitch = destination == ZUL_LfoToPitch;
+    block.lfoDepthPositive = record.lfoDepth > 0.0f;
+    block.anyPitchBending = false;
+    for (int k = 0; k < frames; ++k)
+    {
         if (pitchFactor == pitchFactorTarget)
             pitchBending = false;
         else
@@ -71,50 +94,84 @@ void ZInstrument::ProcessAudio(float** channels, int channelCount, int frameCoun
         Ramp(gain, gainTarget);
 
         lfoOutput = lfo.Next();
-        if (record.lfoDestination == ZUL_LfoToExpression)
+        if (destination == ZUL_LfoToExpression)
             gain = std::fabs(lfoOutput * record.lfoDepth);
-        else if (record.lfoDestination == ZUL_LfoToPan)
+        else if (destination == ZUL_LfoToPan)
         {
             record.pan = lfoOutput * record.lfoDepth;
             ComputePanGains(record.pan, leftPanGain, rightPanGain);
         }
 
-        for (ZVoice* voice : voiceArray)
-        {
-            float left, right;
-            if (!voice->GetNextFrame(&left, &right)) continue;
-            // A group's pair that the host does not provide falls back to the main pair.
-            const ZGroup* group = voice->GetSample()->group;
-            const int64_t first = group ? 2 * static_cast<int64_t>(group->record.outputPair) : 0;
-            const int64_t c = first >= 0 && first + 1 < channelCount ? first : 0;
-            channels[c][f] += left * gain * leftPanGain;
-            channels[c + 1][f] += right * gain * rightPanGain;
-        }
+        block.pitchFactor[k] = pitchFactor;
+        block.pitchBending[k] = pitchBending;
+        block.anyPitchBending = block.anyPitchBending || pitchBending;
+        block.lfoOutput[k] = lfoOutput;
+        block.lfoPitch[k] = block.lfoToPitch ? ZULUtil::GetPowerOf2(lfoOutput * record.lfoDepth) : 1.0f;
+        block.gain[k] = gain;
+        block.panLeft[k] = leftPanGain;
+        block.panRight[k] = rightPanGain;
+    }
 
-        for (int k = 0; k < pairCount; ++k)
+    // A group's pair that the host does not provide falls back to the main pair.
+    const auto pairOf = [channelCount](ZVoice& voice)
+    {
+        const ZGroup* group = voice.GetSample()->group;
+        const int64_t first = group ? 2 * static_cast<int64_t>(group->record.outputPair) : 0;
+        return first >= 0 && first + 1 < channelCount ? first : 0;
+    };
+    for (ZVoice* voice : voiceArray)
+    {
+        int k = 0;
+        while (k < frames && voice->IsLive())
         {
-            float& l = channels[2 * k][f];
-            float& r = channels[2 * k + 1][f];
-            if (k == 0)
+            int64_t c = pairOf(*voice);
+            k += voice->RenderFrames(block, k, channels[c] + start, channels[c + 1] + start);
+            if (k >= frames) break;
+
+            pitchFactor = block.pitchFactor[k];
+            pitchBending = block.pitchBending[k];
+            lfoOutput = block.lfoOutput[k];
+            float left, right;
+            if (voice->GetNextFrame(&left, &right))
+            {
+                c = pairOf(*voice); // a zombie may have handed over to a sample of another group
+                channels[c][start + k] += left * block.gain[k] * block.panLeft[k];
+                channels[c + 1][start + k] += right * block.gain[k] * block.panRight[k];
+            }
+            ++k;
+        }
+    }
+    pitchFactor = block.pitchFactor[frames - 1];
+    pitchBending = block.pitchBending[frames - 1];
+    lfoOutput = block.lfoOutput[frames - 1];
+
+    const int pairCount = channelCount / 2;
+    for (int pair = 0; pair < pairCount; ++pair)
+    {
+        float* l = channels[2 * pair] + start;
+        float* r = channels[2 * pair + 1] + start;
+        for (int k = 0; k < frames; ++k)
+        {
+            if (pair == 0)
             {
                 if (record.filterType > 0)
                 {
-                    l = filterLeft.Process(l);
-                    r = filterRight.Process(r);
+                    l[k] = filterLeft.Process(l[k]);
+                    r[k] = filterRight.Process(r[k]);
                 }
                 const float send = record.reverbAmount;
                 if (send > 0.0f)
                 {
                     float wetLeft, wetRight;
-                    reverb->Process(l, r, wetLeft, wetRight);
-                    l += wetLeft * send;
-                    r += wetRight * send;
+                    reverb->Process(l[k], r[k], wetLeft, wetRight);
+                    l[k] += wetLeft * send;
+                    r[k] += wetRight * send;
                 }
             }
             if (record.outputLimiting)
             {
-                l = Clip(l);
-                r = Clip(r);
+                l[k] = Clip(l[k]);
+                r[k] = Clip(r[k]);
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "ZUL/ZInstrument.h"
 #include "ZUL/ZSample.h"
 #include "ZUL/ZULUtil.h"
+#include "voice/ZBlockRendering.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -313,6 +314,68 @@ void ZDSVoice::Resample(double at, float* left, float* right)
     currentHalf = HalfOf(region);
     if (filledRegion.load(std::memory_order_acquire) < region)
         underrunCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+int ZDSVoice::RenderFrames(ZBlockContext& block, int from, float* left, float* right)
+{
+    if (!streamable) return ZVoice::RenderFrames(block, from, left, right);
+    if (!live || !sample || quality < ZUL_ResampleLow || quality > ZUL_ResampleHigh) return 0;
+
+    const uint64_t length = halfLength;
+    const int count = PlanFrames(block, from, length, currentRegion, &streamPosition);
+    if (count == 0) return 0;
+
+    // The current region: the head buffer, or a half once its fill is
+    // published; a half not filled yet reads silence, as GetFrameHelper does.
+    ZSourceFrames source;
+    source.frames = length;
+    source.mono = mono;
+    if (currentRegion == 0)
+    {
+        source.values16 = sample->Is16Bit() ? sample->GetBuffer16() : nullptr;
+        source.valuesFloat = sample->Is16Bit() ? nullptr : sample->GetBufferFloat();
+    }
+    else if (filledRegion.load(std::memory_order_acquire) >= currentRegion)
+    {
+        const int half = HalfOf(currentRegion);
+        source.values16 = halfSixteenBit ? half16[half].get() : nullptr;
+        source.valuesFloat = halfSixteenBit ? nullptr : halfFloat[half].get();
+    }
+    if (source.values16 || source.valuesFloat)
+        InterpolateFrames(block, source, from, count);
+    else
+        for (int k = from; k < from + count; ++k)
+            block.valueLeft[k] = block.valueRight[k] = 0.0f;
+
+    // Frames whose taps reach outside the region take them as Resample does:
+    // before index 0 the saved last frame of the region before, past the end
+    // the first frames of the next region.
+    for (int k = from; k < from + count; ++k)
+    {
+        const uint64_t i = static_cast<uint64_t>(block.index[k]);
+        const float x = block.fraction[k];
+        if (x == 0.0f || (i > 0 && i + 2 < length)) continue;
+        float l[4], r[4];
+        if (i == 0)
+        {
+            l[0] = previousLeft;
+            r[0] = previousRight;
+        }
+        else
+            GetFrameHelper(i - 1, &l[0], &r[0], false);
+        for (uint64_t t = 0; t < 3; ++t)
+        {
+            const uint64_t index = i + t;
+            if (index < length)
+                GetFrameHelper(index, &l[t + 1], &r[t + 1], false);
+            else
+                GetFrameHelper(index - length, &l[t + 1], &r[t + 1], true);
+        }
+        block.valueLeft[k] = ZULUtil::Interpolator(x, l[0], l[1], l[2], l[3], quality);
+        if (!mono) block.valueRight[k] = ZULUtil::Interpolator(x, r[0], r[1], r[2], r[3], quality);
+    }
+    MixFrames(block, from, count, left, right);
+    return count;
 }
 
 void ZULUtil::WaitForRefills()

@@ -6,18 +6,6 @@
 
 #include <cmath>
 
-namespace
-{
-// The attack curve aims above full level and is cut at 1, which it reaches after
-// one time constant: 1 - e^-1 = 1 / 1.5873016. The release curve aims as far
-// below zero, so it crosses 0 one time constant after leaving level 1.
-constexpr float AttackAim = 1.5873016f;
-constexpr float ReleaseAim = 0.5873016f;
-
-// Highest position whose integer part fits the 32-bit frame index.
-constexpr double MaxPosition = 2147483647.0;
-} // namespace
-
 ZVoice::ZVoice() = default;
 
 ZVoice::~ZVoice() = default;

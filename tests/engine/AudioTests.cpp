@@ -470,3 +470,60 @@ TEST_F(AudioTest, RenderingAllocatesNothing)
     EXPECT_EQ(allocationCount, 0);
     EXPECT_GT(instrument.LiveVoiceCount(), 0);
 }
+
+// The block path allocates nothing either: held notes at constant pitch (the
+// bulk kernels) on every instruction set the processor offers, in memory and
+// streaming across many half buffers.
+TEST_F(AudioTest, BlockRenderingAllocatesNothing)
+{
+    struct Configured : ZInstrument
+    {
+        explicit Configured(bool streaming)
+        {
+            ZULUtil::RemoveThreadClient(this); // no refill pass while the voices are re-created
+            record.diskStreamingPending = streaming;
+            record.bufferSizePending = 1000;
+            record.maxVoicesPending = 8;
+            FlushPendingProperty();
+            CreateVoices();
+            ZULUtil::AddThreadClient(this);
+        }
+        ~Configured() override { ZULUtil::RemoveThreadClient(this); }
+    };
+    std::vector<int16_t> values(30000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int16_t>(std::sin(i * 0.01) * 10000);
+    const std::string path = folder.File("held.wav");
+    fixtures::WriteWav16(path, values, 1, 44100, 60, fixtures::WavLoop{1000, 20000});
+
+    std::vector<float> buffers(2 * 256);
+    float* channels[] = {&buffers[0], &buffers[256]};
+    for (bool streaming : {false, true})
+        for (auto set : {ZVoice::KernelSet::Baseline, ZVoice::KernelSet::Avx2, ZVoice::KernelSet::Avx512})
+        {
+            if (!ZVoice::SelectKernelSet(set)) continue;
+            SCOPED_TRACE(testing::Message()
+                         << "streaming " << streaming << ", kernel set " << static_cast<int>(set));
+            Configured instrument(streaming);
+            ZSample* sample = instrument.CreateSample(path, {0, 127, 127, 0}, 60);
+            ASSERT_NE(sample, nullptr);
+            instrument.GetGroup(0)->AddSample(sample);
+            instrument.GetGroup(0)->UpdateSampleMapping();
+            for (uint8_t k = 0; k < 6; ++k)
+                instrument.AddMIDIMessage(0x90, 0, static_cast<uint8_t>(55 + 3 * k), 100, 20 * k);
+            instrument.ProcessAudio(channels, 2, 256); // selects the group: the active-group list grows once
+
+            allocationCount = 0;
+            countingAllocations = true;
+            for (int block = 0; block < 60; ++block)
+                instrument.ProcessAudio(channels, 2, 256);
+            countingAllocations = false;
+            EXPECT_EQ(allocationCount, 0);
+            int live = 0;
+            for (int v = 0; v < instrument.GetVoiceCount(); ++v)
+                live += instrument.GetVoice(v)->IsLive() ? 1 : 0;
+            EXPECT_EQ(live, 6);
+            ZULUtil::WaitForRefills();
+        }
+    ZVoice::SelectKernelSet(ZVoice::KernelSet::Best);
+}

@@ -45,6 +45,8 @@ public:
 
     bool Init(ZSample* newSample, uint8_t newNote, uint8_t velocity, uint8_t channelTag) override;
     void Kill() override;
+    // Within one region of the stream; the frame that changes half goes through GetNextFrame.
+    int RenderFrames(ZBlockContext& block, int from, float* left, float* right) override;
 
     // Worker thread: fills every region asked for and not yet filled.
     void Refill();

@@ -27,7 +27,9 @@ public:
     std::string name;
 
     // Control thread, instrument bypassed.
-    bool AddSample(ZSample* sample);
+    // A loader adding many samples may defer the map rebuild and call
+    // UpdateSampleMapping once at the end.
+    bool AddSample(ZSample* sample, bool updateMapping = true);
     void RemoveSample(ZSample* sample);
     void RemoveAllSamples();
     int GetSampleCount() const { return static_cast<int>(samples.size()); }

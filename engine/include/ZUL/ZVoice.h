@@ -7,12 +7,15 @@
 
 class ZInstrument;
 class ZSample;
+struct ZBlockContext;
+struct ZSourceFrames;
 
 // Reads its sample's frames at a variable rate, interpolates, applies the
 // envelope, the sample's and the velocity's gains and pans, follows pitch bend,
 // LFO vibrato and glide, loops and ends itself. This class plays samples held in
 // memory; the streaming voice derives from it and replaces how frames are
-// fetched (Init, Resample, GetFrameHelper).
+// fetched (Init, Resample, GetFrameHelper, RenderFrames). GetNextFrame renders
+// one frame; RenderFrames renders a run of frames with the same results.
 //
 // Owned by the instrument, which creates a fixed pool of them. The sample is not
 // owned. Threads: everything runs on the audio thread (the instrument's
@@ -50,6 +53,27 @@ public:
     // A zombie waiting to start note on channelTag (a waiting tag of 0 matches any).
     virtual bool IsZombie(uint8_t waitingFor, uint8_t channelTag);
 
+    // Audio thread, block rendering: renders frames from.. of the block's
+    // current segment and adds them into left and right (the pair's channels at
+    // the segment start) exactly as GetNextFrame and the instrument's mix would,
+    // and stops before the first frame that needs GetNextFrame itself: the
+    // voice ends there, hands over to its waiting note, or a streaming voice
+    // changes half. Returns the frames rendered.
+    virtual int RenderFrames(ZBlockContext& block, int from, float* left, float* right);
+
+    // Instruction sets of the block rendering kernels. The best one the processor
+    // supports is chosen at start; Select switches (control thread, not while
+    // rendering) and returns false when the processor lacks the set.
+    enum class KernelSet : int
+    {
+        Baseline = 0, // SSE2, every x86-64 processor
+        Avx2 = 1,
+        Avx512 = 2, // F and BW
+        Best = 99,
+    };
+    static bool SelectKernelSet(KernelSet set);
+    static KernelSet GetKernelSet();
+
     // Read-only views of the playback state.
     double GetPosition() const { return position; }
     double GetIncrement() const { return increment; }
@@ -62,6 +86,9 @@ public:
     static constexpr float FastReleaseRate = 0.02242f;
 
 protected:
+    // The frame-by-frame renderer that the block rendering is checked against.
+    friend class ZReferenceRenderer;
+
     virtual void UpdateEnvelope();
     // Interpolated frame at position.
     virtual void Resample(double at, float* left, float* right);
@@ -69,6 +96,31 @@ protected:
     virtual void GetFrameHelper(uint64_t frame, float* left, float* right, bool otherHalf);
     // Increment from the base increment, pitch bend, glide and the pitch LFO.
     void UpdateIncrement();
+    // Block rendering: advances the voice over frames from.. as GetNextFrame
+    // does and records each frame's read index, fraction and envelope level in
+    // the block's scratch; reads at the stream position when streamLength > 0
+    // and stops before a frame that leaves streamRegion. Returns the frames done.
+    int PlanFrames(ZBlockContext& block, int from, uint64_t streamLength, uint64_t streamRegion,
+                   double* streamAt);
+    // PlanFrames for a streaming run at constant pitch and envelope; -1 when
+    // the run needs the frame-by-frame plan.
+    int PlanStreamFrames(ZBlockContext& block, int from, uint64_t streamLength, uint64_t streamRegion,
+                         double& streamAt);
+    // PlanFrames for a memory voice whose increment changes; -1 when the run
+    // needs the frame-by-frame plan.
+    int PlanVaryingFrames(ZBlockContext& block, int from);
+    // Block rendering: interpolated values of planned frames from.. (count of them) into the block's scratch.
+    void InterpolateFrames(ZBlockContext& block, const ZSourceFrames& source, int from, int count);
+    // Block rendering: applies the envelope and gains to the interpolated values and mixes them.
+    void MixFrames(ZBlockContext& block, int from, int count, float* left, float* right);
+
+    // The attack curve aims above full level and is cut at 1, which it reaches
+    // after one time constant: 1 - e^-1 = 1 / 1.5873016. The release curve aims
+    // as far below zero, so it crosses 0 one time constant after leaving level 1.
+    static constexpr float AttackAim = 1.5873016f;
+    static constexpr float ReleaseAim = 0.5873016f;
+    // Highest position whose integer part fits the 32-bit frame index.
+    static constexpr double MaxPosition = 2147483647.0;
 
     ZSample* sample = nullptr;
     ZInstrument* instrument = nullptr; // the sample's instrument
