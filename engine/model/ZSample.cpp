@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -130,10 +131,12 @@ void ZSample::AllocateBuffer(uint64_t frames)
         bufferFrames = 0;
         buffer16.reset();
         bufferFloat.reset();
+        void* memory = std::calloc(values, sixteenBit ? sizeof(int16_t) : sizeof(float));
+        if (!memory) throw std::bad_alloc();
         if (sixteenBit)
-            buffer16 = std::make_unique<int16_t[]>(values);
+            buffer16.reset(static_cast<int16_t*>(memory));
         else
-            bufferFloat = std::make_unique<float[]>(values);
+            bufferFloat.reset(static_cast<float*>(memory));
         bufferValues = values;
     }
     else if (sixteenBit)
@@ -160,8 +163,10 @@ void ZSample::FillHeadBuffer()
     source->Reopen();
     if (!source->IsOpen()) return;
     AllocateBuffer(static_cast<uint64_t>(headLength));
+    headRange = CurrentHeadRange();
     FillLocked(record.sampleStart, sixteenBit ? static_cast<void*>(buffer16.get()) : bufferFloat.get());
     bufferFrames = static_cast<uint64_t>(headLength);
+    headFilled = true;
 }
 
 uint64_t ZSample::ReadFramesHelper(void* buffer, uint64_t count, uint64_t frameOffset)
@@ -236,5 +241,5 @@ void ZSample::UpdateSampleRange()
     if (r.loopStart < r.sampleStart) r.loopStart = r.sampleStart;
     if (r.loopEnd == 0) r.loopEnd = 1;
     if (r.loopStart >= r.loopEnd) r.loopStart = r.loopEnd - 1;
-    if (streaming) FillHeadBuffer();
+    if (streaming && (!headFilled || headRange != CurrentHeadRange())) FillHeadBuffer();
 }

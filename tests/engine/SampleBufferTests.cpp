@@ -173,3 +173,21 @@ TEST_F(SampleBuffers, SettingsAreFixedWhenTheSampleIsBuilt)
     EXPECT_TRUE(sample->Is16Bit());
     EXPECT_EQ(sample->GetBufferFrames(), 100u);
 }
+
+TEST_F(SampleBuffers, RangeUpdateRefillsTheHeadOnlyWhenItsRangeChanged)
+{
+    static double now = 1.0;
+    ZULUtil::SetTimeSource([] { return now; });
+    fixtures::WriteWav16(wav, fixtures::Ramp(1000));
+    auto sample = Make(true, 50);
+    EXPECT_EQ(sample->GetLastActivityTime(), 1.0);
+    now = 2.0;
+    sample->record.gain = -6.0f; // not part of the head's content
+    sample->UpdateSampleRange();
+    EXPECT_EQ(sample->GetLastActivityTime(), 1.0);
+    sample->record.sampleStart = 10;
+    sample->UpdateSampleRange();
+    EXPECT_EQ(sample->GetLastActivityTime(), 2.0);
+    EXPECT_FLOAT_EQ(Left(*sample, 0), 10 * Unit);
+    ZULUtil::SetTimeSource(nullptr);
+}

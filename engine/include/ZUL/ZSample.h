@@ -5,6 +5,7 @@
 #include "ZULTypes.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,8 +71,7 @@ public:
             *left = *right = 0.0f;
             return;
         }
-        if (frame >= count)
-            frame = count - 1;
+        if (frame >= count) frame = count - 1;
         if (sixteenBit)
         {
             constexpr float scale = 1.0f / 32768.0f;
@@ -121,9 +121,29 @@ private:
     bool streaming = false;
     bool sixteenBit = true;
     int32_t headLength = 0;
-    std::unique_ptr<float[]> bufferFloat;
-    std::unique_ptr<int16_t[]> buffer16;
-    uint64_t bufferFrames = 0;    // frames the buffer holds
-    uint64_t bufferValues = 0;    // values allocated (frames x channels)
+    // Buffers come from calloc: large blocks arrive as zeroed pages from the
+    // system, so a fresh buffer is not written twice (zeroing, then reading).
+    struct FreeBuffer
+    {
+        void operator()(void* buffer) const { std::free(buffer); }
+    };
+    std::unique_ptr<float[], FreeBuffer> bufferFloat;
+    std::unique_ptr<int16_t[], FreeBuffer> buffer16;
+    // The range and loop the head buffer was last filled with: a range update
+    // that leaves them as they are needs no new fill.
+    struct HeadRange
+    {
+        uint64_t start, loopStart, loopEnd;
+        int32_t loopMode;
+        bool operator==(const HeadRange&) const = default;
+    };
+    HeadRange CurrentHeadRange() const
+    {
+        return {record.sampleStart, record.loopStart, record.loopEnd, record.loopMode};
+    }
+    HeadRange headRange{};
+    bool headFilled = false;
+    uint64_t bufferFrames = 0;     // frames the buffer holds
+    uint64_t bufferValues = 0;     // values allocated (frames x channels)
     std::recursive_mutex fillLock; // serialises source use between control and worker threads
 };
