@@ -31,11 +31,11 @@ bool SameTree(const XmlElement& a, const XmlElement& b)
     return true;
 }
 
-void DecodeAll(const LayoutSpec& spec)
+void DecodeAll(const LayoutSpec& item)
 {
     ImageLimits limits;
     limits.maxPixels = 1 << 20; // keeps each run quick; the limits themselves are what is tested
-    for (const LayoutEntry& entry : spec.entries)
+    for (const LayoutEntry& entry : item.entries)
         for (const ImageSpec& image : entry.images)
             (void)DecodeImage(image.bytes.data(), image.bytes.size(), limits);
 }
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!rewritten.ok || !SameTree(written.root, rewritten.root)) std::abort();
         }
         const LayoutReadResult read = ReadLayout(rest);
-        if (read.status == ReadStatus::Ok) DecodeAll(read.spec);
+        if (read.status == ReadStatus::Ok) DecodeAll(read.item);
     }
     else if (mode == 1)
     {

@@ -548,10 +548,10 @@ TEST(PlayerHostEditor, Vst3WindowFollowsTheLayoutAndItsNoteButtonPlays)
     fs::create_directories(folder);
     constexpr size_t longTone = 4 * 44100; // the note lasts until released
     WriteWav16(folder / "tone.wav", TestTone(longTone));
-    auto spec = OneSampleInstrument("Alpha", "tone.wav", longTone);
-    spec.layoutXml = "<player width='320' height='180'>"
+    auto item = OneSampleInstrument("Alpha", "tone.wav", longTone);
+    item.layoutXml = "<player width='320' height='180'>"
                      "<button x='40' y='40' width='120' height='80' 8='Play' 2='10' 10='60'/></player>";
-    WriteInstrument(folder / "a.zul", spec);
+    WriteInstrument(folder / "a.zul", item);
 
     juce::VST3PluginFormat format;
     auto hosted = Load(format, bundle.string());

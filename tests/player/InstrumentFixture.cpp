@@ -86,31 +86,31 @@ tagZUL_SampleRecord DefaultSampleRecord(uint64_t frames, int rootNote)
 
 InstrumentSpec OneSampleInstrument(const std::string& name, const std::string& samplePath, uint64_t frames)
 {
-    InstrumentSpec spec;
-    spec.name = name;
-    spec.record = DefaultInstrumentRecord();
+    InstrumentSpec item;
+    item.name = name;
+    item.record = DefaultInstrumentRecord();
     GroupSpec group;
     group.record = DefaultGroupRecord(true);
     group.samples.push_back({samplePath, DefaultSampleRecord(frames, 60)});
-    spec.groups.push_back(group);
-    return spec;
+    item.groups.push_back(group);
+    return item;
 }
 
-void WriteInstrument(const std::filesystem::path& path, const InstrumentSpec& spec)
+void WriteInstrument(const std::filesystem::path& path, const InstrumentSpec& item)
 {
     ByteWriter w;
     w.Bytes("ZUL ", 4);
     w.Int32(255);
     w.out.push_back(0); // project file: samples by path
-    w.String(spec.name);
-    w.String(spec.vendor);
-    w.Bytes(&spec.record, sizeof spec.record);
+    w.String(item.name);
+    w.String(item.vendor);
+    w.Bytes(&item.record, sizeof item.record);
     w.String(""); // skin name
     w.Int32(0);   // skin size
-    w.String(spec.layoutXml);
+    w.String(item.layoutXml);
     w.Int32(0); // reserved list
-    w.Int32(static_cast<int32_t>(spec.groups.size()));
-    for (const auto& group : spec.groups)
+    w.Int32(static_cast<int32_t>(item.groups.size()));
+    for (const auto& group : item.groups)
     {
         w.String(group.name);
         w.Bytes(&group.record, sizeof group.record);

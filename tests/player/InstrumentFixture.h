@@ -43,7 +43,7 @@ tagZUL_SampleRecord DefaultSampleRecord(uint64_t frames, int rootNote);
 // An instrument of one selected group holding one sample over all keys.
 InstrumentSpec OneSampleInstrument(const std::string& name, const std::string& samplePath, uint64_t frames);
 
-void WriteInstrument(const std::filesystem::path& path, const InstrumentSpec& spec);
+void WriteInstrument(const std::filesystem::path& path, const InstrumentSpec& item);
 
 // A 16-bit mono WAV; a decaying saw so that every frame differs.
 std::vector<int16_t> TestTone(size_t frames);

@@ -32,12 +32,12 @@ public:
     fs::path Root() const { return temp.Path(); }
 
     // Writes an instrument (and its tone.wav beside it) at a path inside the instrument folder.
-    fs::path Add(const std::string& relativePath, InstrumentSpec spec)
+    fs::path Add(const std::string& relativePath, InstrumentSpec item)
     {
         const fs::path path = Instruments() / relativePath;
         fs::create_directories(path.parent_path());
         WriteWav16(path.parent_path() / "tone.wav", TestTone(ToneFrames));
-        WriteInstrument(path, spec);
+        WriteInstrument(path, item);
         return path;
     }
     fs::path Add(const std::string& relativePath, const std::string& name)
@@ -235,10 +235,10 @@ TEST(PlayerLibrary, MissingSampleIsFoundInTheRememberedFolder)
 TEST(PlayerLibrary, SelectGroupByIndexMakesItTheOnlyActiveGroup)
 {
     PlayerFolder folder;
-    auto spec = OneSampleInstrument("Two groups", "tone.wav", ToneFrames);
-    spec.groups.push_back(spec.groups.front());
-    spec.groups.back().name = "Second";
-    folder.Add("a.zul", spec);
+    auto item = OneSampleInstrument("Two groups", "tone.wav", ToneFrames);
+    item.groups.push_back(item.groups.front());
+    item.groups.back().name = "Second";
+    folder.Add("a.zul", item);
     auto player = folder.Open();
     ZInstrument& instrument = player->GetInstrument();
     ASSERT_EQ(instrument.GetGroupCount(), 2);
@@ -380,9 +380,9 @@ TEST(PlayerState, ChunksWithoutAUsableNameAreIgnored)
 TEST(PlayerState, HostileChunksNeverBreakThePlayer)
 {
     PlayerFolder folder;
-    auto spec = OneSampleInstrument("A", "tone.wav", ToneFrames);
-    spec.groups.push_back(spec.groups.front());
-    folder.Add("a.zul", spec);
+    auto item = OneSampleInstrument("A", "tone.wav", ToneFrames);
+    item.groups.push_back(item.groups.front());
+    folder.Add("a.zul", item);
     auto player = folder.Open();
     juce::MemoryBlock valid;
     player->getStateInformation(valid);

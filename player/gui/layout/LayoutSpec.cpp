@@ -186,11 +186,11 @@ LayoutReadResult ReadLayout(std::string_view text, const LayoutLimits& limits)
         return result;
     }
     result.status = ReadStatus::Ok;
-    LayoutSpec& spec = result.spec;
-    if (const std::string* v = root.FindAttribute("width")) spec.width = ParseInt(*v);
-    if (const std::string* v = root.FindAttribute("height")) spec.height = ParseInt(*v);
-    spec.width = std::clamp(spec.width, limits.minPanelSize, limits.maxPanelSize);
-    spec.height = std::clamp(spec.height, limits.minPanelSize, limits.maxPanelSize);
+    LayoutSpec& item = result.item;
+    if (const std::string* v = root.FindAttribute("width")) item.width = ParseInt(*v);
+    if (const std::string* v = root.FindAttribute("height")) item.height = ParseInt(*v);
+    item.width = std::clamp(item.width, limits.minPanelSize, limits.maxPanelSize);
+    item.height = std::clamp(item.height, limits.minPanelSize, limits.maxPanelSize);
 
     size_t controls = 0, images = 0, imageBytes = 0;
     for (const XmlElement& child : root.children)
@@ -219,7 +219,7 @@ LayoutReadResult ReadLayout(std::string_view text, const LayoutLimits& limits)
             ++images;
             entry.images.push_back({imageElement.name, std::move(*bytes)});
         }
-        if (entry.control || !entry.images.empty()) spec.entries.push_back(std::move(entry));
+        if (entry.control || !entry.images.empty()) item.entries.push_back(std::move(entry));
     }
     return result;
 }

@@ -136,7 +136,7 @@ struct LayoutReadResult
 {
     ReadStatus status = ReadStatus::ParseError;
     std::string error;
-    LayoutSpec spec;
+    LayoutSpec item;
 };
 
 LayoutReadResult ReadLayout(std::string_view text, const LayoutLimits& limits = {});

@@ -159,8 +159,8 @@ bool CPlayerGUI::BuildFromText(std::string_view layoutText)
         repaint();
         return false;
     }
-    setSize(read.spec.width, read.spec.height);
-    for (const PlayerLayout::LayoutEntry& entry : read.spec.entries)
+    setSize(read.item.width, read.item.height);
+    for (const PlayerLayout::LayoutEntry& entry : read.item.entries)
     {
         if (entry.control)
             if (juce::Component* control = CreateControl(*entry.control))
@@ -177,19 +177,19 @@ bool CPlayerGUI::BuildFromText(std::string_view layoutText)
 
 void CPlayerGUI::AddDecodedImages(const std::vector<PlayerLayout::ImageSpec>& specs)
 {
-    for (const PlayerLayout::ImageSpec& spec : specs)
+    for (const PlayerLayout::ImageSpec& item : specs)
     {
         PlayerLayout::ImageLimits limits;
         limits.maxPixels = std::min<int64_t>(limits.maxPixels, maxPanelPixels - decodedPixels);
-        const auto decoded = PlayerLayout::DecodeImage(spec.bytes.data(), spec.bytes.size(), limits);
+        const auto decoded = PlayerLayout::DecodeImage(item.bytes.data(), item.bytes.size(), limits);
         if (!decoded) continue; // an image that does not decode is left out
         decodedPixels += static_cast<int64_t>(decoded->width) * decoded->height;
         PanelImage image;
-        image.key = juce::String::fromUTF8(spec.key.data(), static_cast<int>(spec.key.size()));
+        image.key = juce::String::fromUTF8(item.key.data(), static_cast<int>(item.key.size()));
         image.image = ToJuceImage(*decoded);
         image.image.getProperties()->set("path", image.key);
         if (decoded->format == PlayerLayout::ImageFormat::Png)
-            image.png.append(spec.bytes.data(), spec.bytes.size());
+            image.png.append(item.bytes.data(), item.bytes.size());
         images.push_back(std::move(image));
     }
 }
@@ -210,11 +210,11 @@ void CPlayerGUI::AddImage(const juce::String& key, const juce::Image& image)
     images.push_back(std::move(added));
 }
 
-juce::Component* CPlayerGUI::CreateControl(const ControlSpec& spec)
+juce::Component* CPlayerGUI::CreateControl(const ControlSpec& item)
 {
     std::unique_ptr<juce::Component> control;
-    const int imageKey = spec.ImageKey();
-    switch (spec.kind)
+    const int imageKey = item.ImageKey();
+    switch (item.kind)
     {
     case ControlKind::Label:
     {
@@ -238,7 +238,7 @@ juce::Component* CPlayerGUI::CreateControl(const ControlSpec& spec)
             slider = new juce::Slider(juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
             slider->setRange(0.0, 1.0, 0.0);
         }
-        if (spec.code == ControlActions::KnobFilterCutoff) slider->setSkewFactor(0.2);
+        if (item.code == ControlActions::KnobFilterCutoff) slider->setSkewFactor(0.2);
         if (listeners.slider) slider->addListener(listeners.slider);
         knobs.push_back(slider);
         control.reset(slider);
@@ -273,7 +273,7 @@ juce::Component* CPlayerGUI::CreateControl(const ControlSpec& spec)
     case ControlKind::Combo:
     {
         auto* combo = new juce::ComboBox();
-        combo->addItemList(ControlActions::ComboItems(spec.code.value_or(0)), 1);
+        combo->addItemList(ControlActions::ComboItems(item.code.value_or(0)), 1);
         if (listeners.combo) combo->addListener(listeners.combo);
         combos.push_back(combo);
         control.reset(combo);
@@ -299,61 +299,61 @@ juce::Component* CPlayerGUI::CreateControl(const ControlSpec& spec)
     // Bounds, justification, font, note range, note number, colours, text,
     // flag, action and targets; each value is also kept as a property.
     juce::NamedValueSet& properties = control->getProperties();
-    control->setBounds(spec.x, spec.y, spec.width, spec.height);
+    control->setBounds(item.x, item.y, item.width, item.height);
     auto* label = dynamic_cast<juce::Label*>(control.get());
     if (label)
     {
-        if (spec.justification)
+        if (item.justification)
         {
-            label->setJustificationType(juce::Justification(*spec.justification & 0x7f));
-            properties.set(PlayerLayout::Attr::justification, *spec.justification);
+            label->setJustificationType(juce::Justification(*item.justification & 0x7f));
+            properties.set(PlayerLayout::Attr::justification, *item.justification);
         }
-        const juce::String fontName = spec.fontName ? juce::String::fromUTF8(spec.fontName->c_str())
+        const juce::String fontName = item.fontName ? juce::String::fromUTF8(item.fontName->c_str())
                                                     : juce::Font::getDefaultSansSerifFontName();
         label->setFont(
-            juce::Font(fontName, static_cast<float>(spec.fontHeight.value_or(12.0)), juce::Font::plain));
-        if (spec.fontName) properties.set(PlayerLayout::Attr::fontName, fontName);
-        if (spec.fontHeight) properties.set(PlayerLayout::Attr::fontHeight, *spec.fontHeight);
+            juce::Font(fontName, static_cast<float>(item.fontHeight.value_or(12.0)), juce::Font::plain));
+        if (item.fontName) properties.set(PlayerLayout::Attr::fontName, fontName);
+        if (item.fontHeight) properties.set(PlayerLayout::Attr::fontHeight, *item.fontHeight);
     }
     auto* keyboard = dynamic_cast<CPlayerKeyboard*>(control.get());
-    if (keyboard && spec.keyRange)
+    if (keyboard && item.keyRange)
     {
-        keyboard->setAvailableRange(spec.keyRange->first, spec.keyRange->second);
+        keyboard->setAvailableRange(item.keyRange->first, item.keyRange->second);
         properties.set(PlayerLayout::Attr::keyRange,
-                       juce::String(spec.keyRange->first) + "," + juce::String(spec.keyRange->second));
+                       juce::String(item.keyRange->first) + "," + juce::String(item.keyRange->second));
     }
-    if (spec.note) properties.set(PlayerLayout::Attr::note, *spec.note);
-    for (const PlayerLayout::ColourSetting& colour : spec.colours)
+    if (item.note) properties.set(PlayerLayout::Attr::note, *item.note);
+    for (const PlayerLayout::ColourSetting& colour : item.colours)
     {
         control->setColour(colour.colourId, juce::Colour(colour.argb));
         properties.set(juce::Identifier(PlayerLayout::ColourAttributeName(colour.colourId)),
                        juce::String(colour.text));
     }
-    if (spec.text)
+    if (item.text)
     {
-        const juce::String text = juce::String::fromUTF8(spec.text->c_str());
+        const juce::String text = juce::String::fromUTF8(item.text->c_str());
         if (label) label->setText(text, juce::dontSendNotification);
         if (auto* button = dynamic_cast<juce::Button*>(control.get())) button->setButtonText(text);
         properties.set(PlayerLayout::Attr::text, text);
     }
-    if (spec.flag)
+    if (item.flag)
     {
         if (auto* button = dynamic_cast<juce::Button*>(control.get()))
-            button->setClickingTogglesState(*spec.flag);
-        if (keyboard) keyboard->SetShowLabels(*spec.flag);
-        if (auto* meter = dynamic_cast<RLevelMeter*>(control.get())) meter->SetAlphaMode(*spec.flag);
-        properties.set(PlayerLayout::Attr::flag, *spec.flag ? 1 : 0);
+            button->setClickingTogglesState(*item.flag);
+        if (keyboard) keyboard->SetShowLabels(*item.flag);
+        if (auto* meter = dynamic_cast<RLevelMeter*>(control.get())) meter->SetAlphaMode(*item.flag);
+        properties.set(PlayerLayout::Attr::flag, *item.flag ? 1 : 0);
     }
-    if (spec.codeText)
-        properties.set(PlayerLayout::Attr::code, juce::String::fromUTF8(spec.codeText->c_str()));
-    else if (spec.code)
+    if (item.codeText)
+        properties.set(PlayerLayout::Attr::code, juce::String::fromUTF8(item.codeText->c_str()));
+    else if (item.code)
     {
-        properties.set(PlayerLayout::Attr::code, *spec.code);
-        if (keyboard) keyboard->setMidiChannel(juce::jlimit(1, 16, *spec.code));
+        properties.set(PlayerLayout::Attr::code, *item.code);
+        if (keyboard) keyboard->setMidiChannel(juce::jlimit(1, 16, *item.code));
     }
-    if (spec.targets)
-        properties.set(PlayerLayout::Attr::targets, juce::String::fromUTF8(spec.targets->c_str()));
-    if (spec.image) properties.set(PlayerLayout::Attr::image, *spec.image);
+    if (item.targets)
+        properties.set(PlayerLayout::Attr::targets, juce::String::fromUTF8(item.targets->c_str()));
+    if (item.image) properties.set(PlayerLayout::Attr::image, *item.image);
 
     ownedControls.add(control.get());
     return control.release();

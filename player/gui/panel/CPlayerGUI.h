@@ -101,7 +101,7 @@ private:
     void RemoveControls();
     void LoadBackground();
     void ReportError(const juce::String& title, const juce::String& message);
-    juce::Component* CreateControl(const PlayerLayout::ControlSpec& spec);
+    juce::Component* CreateControl(const PlayerLayout::ControlSpec& item);
     void AddDecodedImages(const std::vector<PlayerLayout::ImageSpec>& specs);
     void ApplyMenuColours();
 

@@ -203,11 +203,11 @@ TEST(LayoutSpec, AttributesApplyPerControlClass)
                                              "<meter 1='x' 2='34'/>"
                                              "<unknown/><images/></player>");
     ASSERT_EQ(read.status, ReadStatus::Ok);
-    const LayoutSpec& spec = read.spec;
-    EXPECT_EQ(spec.width, 4096);
-    EXPECT_EQ(spec.height, 50);
+    const LayoutSpec& item = read.item;
+    EXPECT_EQ(item.width, 4096);
+    EXPECT_EQ(item.height, 50);
     std::vector<ControlSpec> controls;
-    for (const LayoutEntry& entry : spec.entries)
+    for (const LayoutEntry& entry : item.entries)
         if (entry.control) controls.push_back(*entry.control);
     ASSERT_EQ(controls.size(), 10u); // two faders without an image and the unknown element make nothing
 
@@ -264,20 +264,20 @@ TEST(LayoutSpec, RootAndImageRules)
     EXPECT_EQ(ReadLayout("<layout/>").status, ReadStatus::NoPlayerNode);
     EXPECT_EQ(ReadLayout("<player").status, ReadStatus::ParseError);
     const LayoutReadResult defaults = ReadLayout("<player/>");
-    EXPECT_EQ(defaults.spec.width, 600);
-    EXPECT_EQ(defaults.spec.height, 250);
+    EXPECT_EQ(defaults.item.width, 600);
+    EXPECT_EQ(defaults.item.height, 250);
 
     // Images come from the children of every child; undecodable text is dropped.
     const LayoutReadResult read = ReadLayout("<player><images><1>3.ABCD</1><2>nodot</2><3>-1.AA</3></images>"
                                              "<knob><7>2.AAA</7></knob><other><8>1.A</8></other></player>");
     ASSERT_EQ(read.status, ReadStatus::Ok);
-    ASSERT_EQ(read.spec.entries.size(), 3u);
-    ASSERT_EQ(read.spec.entries[0].images.size(), 1u);
-    EXPECT_EQ(read.spec.entries[0].images[0].key, "1");
-    EXPECT_TRUE(read.spec.entries[1].control);
-    EXPECT_EQ(read.spec.entries[1].images[0].key, "7");
-    EXPECT_FALSE(read.spec.entries[2].control);
-    EXPECT_EQ(read.spec.entries[2].images[0].key, "8");
+    ASSERT_EQ(read.item.entries.size(), 3u);
+    ASSERT_EQ(read.item.entries[0].images.size(), 1u);
+    EXPECT_EQ(read.item.entries[0].images[0].key, "1");
+    EXPECT_TRUE(read.item.entries[1].control);
+    EXPECT_EQ(read.item.entries[1].images[0].key, "7");
+    EXPECT_FALSE(read.item.entries[2].control);
+    EXPECT_EQ(read.item.entries[2].images[0].key, "8");
 
     // Counts and byte totals are bounded.
     LayoutLimits limits;
@@ -289,7 +289,7 @@ TEST(LayoutSpec, RootAndImageRules)
     many += "</player>";
     const LayoutReadResult bounded = ReadLayout(many, limits);
     size_t controls = 0, images = 0;
-    for (const LayoutEntry& entry : bounded.spec.entries)
+    for (const LayoutEntry& entry : bounded.item.entries)
     {
         controls += entry.control ? 1 : 0;
         images += entry.images.size();

@@ -53,17 +53,17 @@ public:
     {
         fs::create_directories(Instruments());
         WriteWav16(Instruments() / "tone.wav", TestTone(ToneFrames));
-        InstrumentSpec spec = OneSampleInstrument(name, "tone.wav", ToneFrames);
+        InstrumentSpec item = OneSampleInstrument(name, "tone.wav", ToneFrames);
         for (int g = 1; g < groups; ++g)
         {
-            GroupSpec group = spec.groups.front();
+            GroupSpec group = item.groups.front();
             group.name = "Group " + std::to_string(g + 1);
             group.record.selected = 0;
             group.record.selectionMode = ZUL_SelectManual; // active only when chosen
-            spec.groups.push_back(group);
+            item.groups.push_back(group);
         }
-        spec.layoutXml = layout;
-        WriteInstrument(Instruments() / file, spec);
+        item.layoutXml = layout;
+        WriteInstrument(Instruments() / file, item);
     }
 
     std::unique_ptr<CTAV> Open() const
