@@ -280,21 +280,7 @@ void ZDSVoice::Resample(double at, float* left, float* right)
     else
     {
         float l[4], r[4];
-        if (i == 0)
-        {
-            l[0] = previousLeft;
-            r[0] = previousRight;
-        }
-        else
-            GetFrameHelper(i - 1, &l[0], &r[0], false);
-        for (uint64_t k = 0; k < 3; ++k)
-        {
-            const uint64_t index = i + k;
-            if (index < length)
-                GetFrameHelper(index, &l[k + 1], &r[k + 1], false);
-            else
-                GetFrameHelper(index - length, &l[k + 1], &r[k + 1], true);
-        }
+        FetchNeighbours(i, length, l, r);
         *left = ZULUtil::Interpolator(x, l[0], l[1], l[2], l[3], quality);
         *right = mono ? *left : ZULUtil::Interpolator(x, r[0], r[1], r[2], r[3], quality);
     }
@@ -356,21 +342,7 @@ int ZDSVoice::RenderFrames(ZBlockContext& block, int from, float* left, float* r
         const float x = block.fraction[k];
         if (x == 0.0f || (i > 0 && i + 2 < length)) continue;
         float l[4], r[4];
-        if (i == 0)
-        {
-            l[0] = previousLeft;
-            r[0] = previousRight;
-        }
-        else
-            GetFrameHelper(i - 1, &l[0], &r[0], false);
-        for (uint64_t t = 0; t < 3; ++t)
-        {
-            const uint64_t index = i + t;
-            if (index < length)
-                GetFrameHelper(index, &l[t + 1], &r[t + 1], false);
-            else
-                GetFrameHelper(index - length, &l[t + 1], &r[t + 1], true);
-        }
+        FetchNeighbours(i, length, l, r);
         block.valueLeft[k] = ZULUtil::Interpolator(x, l[0], l[1], l[2], l[3], quality);
         if (!mono) block.valueRight[k] = ZULUtil::Interpolator(x, r[0], r[1], r[2], r[3], quality);
     }
@@ -390,4 +362,26 @@ void ZULUtil::WaitForRefills()
 uint64_t ZULUtil::GetUnderrunCount()
 {
     return underrunCount.load(std::memory_order_relaxed);
+}
+
+// Frames i - 1 .. i + 2 of the current half for interpolation: the frame before
+// the half is the saved previous-half frame, frames past its end come from the
+// start of the other half.
+void ZDSVoice::FetchNeighbours(uint64_t i, uint64_t length, float* l, float* r)
+{
+    if (i == 0)
+    {
+        l[0] = previousLeft;
+        r[0] = previousRight;
+    }
+    else
+        GetFrameHelper(i - 1, &l[0], &r[0], false);
+    for (uint64_t t = 0; t < 3; ++t)
+    {
+        const uint64_t index = i + t;
+        if (index < length)
+            GetFrameHelper(index, &l[t + 1], &r[t + 1], false);
+        else
+            GetFrameHelper(index - length, &l[t + 1], &r[t + 1], true);
+    }
 }

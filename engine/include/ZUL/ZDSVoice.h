@@ -67,6 +67,8 @@ protected:
     void GetFrameHelper(uint64_t frame, float* left, float* right, bool otherHalf) override;
 
 private:
+    // Frames i - 1 .. i + 2 around buffer index i of the current half.
+    void FetchNeighbours(uint64_t i, uint64_t length, float* l, float* r);
     // Worker, under the lock: fills region into its half from the next read frame.
     void FillDSBuffer(uint64_t region);
     // Audio thread: asks for every region up to upTo and wakes the worker once.
