@@ -1,0 +1,25 @@
+// The editor tests run on the message thread with the framework's message
+// manager and the editor's look-and-feel, as inside the program.
+#include "widgets/CLookAndFeel.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    // A bare virtual X server lacks a window manager's atoms, which Xlib's
+    // default handler would turn into an exit.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const juce::ScopedJuceInitialiser_GUI framework;
+    int result = 0;
+    {
+        CLookAndFeel lookAndFeel;
+        juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+        result = RUN_ALL_TESTS();
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    }
+    return result;
+}
