@@ -4,7 +4,9 @@ BUILD_PACKAGES=(cmake ninja-build clang ccache pkg-config libsndfile1-dev
     juce-modules-source libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
     libxrandr-dev libxinerama-dev libxcursor-dev libgl-dev
     # the player window's layout images: PNG and JPEG decoding
-    libpng-dev libjpeg-dev)
+    libpng-dev libjpeg-dev
+    # the editor's user manual: Markdown to groff's ms macros, then groff's PDF device
+    lowdown groff)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev sox
     # player window tests: a virtual X server, synthetic mouse clicks, fonts for text
     xvfb xauth libxtst-dev fonts-dejavu-core)
