@@ -161,8 +161,8 @@ std::vector<BadCase> BadCases()
     Bytes headerCut{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1};
     Bytes trackCut = WithTrackBody({0, 0x90, 60, 100});
     trackCut.resize(trackCut.size() - 2); // the chunk promises more than the file has
-    Bytes missingTrack = Smf(1, 96, {{0, 0x90, 60, 100}});
-    missingTrack[11] = 2; // two tracks announced, one present
+    Bytes absentTrack = Smf(1, 96, {});
+    absentTrack[11] = 1; // one track announced, none present
     return {
         {"Empty", {}, "no MThd header"},
         {"OtherFormat", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, "no MThd header"},
@@ -171,14 +171,13 @@ std::vector<BadCase> BadCases()
         {"FormatTwo", Smf(2, 96, {}), "format 2 is not supported"},
         {"ZeroDivision", Smf(0, 0, {}), "division"},
         {"BadSmpteRate", Smf(0, 0xE928, {}), "SMPTE division is invalid"},
-        {"MissingTrack", missingTrack, "ends after 1 of 2 tracks"},
+        {"NoCompleteTrack", absentTrack, "ends after 0 of 1 tracks"},
         {"TrackChunkBeyondFile", trackCut, "track 1 is truncated"},
         {"EventCutShort", WithTrackBody({0, 0x90, 60}), "ends inside an event"},
         {"DeltaWithoutEvent", WithTrackBody({0x81}), "ends inside an event"},
         {"RunningStatusWithoutStatus", WithTrackBody({0, 60, 100}), "before any status byte"},
         {"FiveByteNumber", WithTrackBody({0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 1}),
          "longer than four bytes"},
-        {"DataByteAbove127", WithTrackBody({0, 0x90, 60, 0x80}), "data byte above 127"},
         {"SystemMessageInTrack", WithTrackBody({0, 0xF1, 0}), "unexpected status byte 0xF1"},
         {"MetaLongerThanTrack", WithTrackBody({0, 0xFF, 0x01, 0x10, 'a'}), "ends inside an event"},
         {"SysExLongerThanTrack", WithTrackBody({0, 0xF0, 0x20, 0x01}), "ends inside an event"},
@@ -201,6 +200,79 @@ TEST_P(MidiReaderBad, RefusesWithAClearMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MidiReaderBad, ::testing::ValuesIn(BadCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Files that real sequencers write and other players play: read leniently,
+// with what was bent counted for a warning.
+struct LenientCase
+{
+    const char* name;
+    Bytes file;
+    std::vector<Expected> events;
+    uint32_t maskedDataBytes;
+    int missingTracks;
+    std::vector<std::string> warnings;
+};
+
+std::vector<LenientCase> LenientCases()
+{
+    Bytes twoAnnounced = Smf(1, 96, {{0, 0x90, 60, 100, 96, 0x80, 60, 0}});
+    twoAnnounced[11] = 2; // two tracks announced, one present
+    return {
+        // B0 6D 80 as a sequencer wrote it; the note after it stays in step.
+        {"ControllerValue0x80",
+         Smf(0, 96, {Track({{0, {0xB0, 0x6D, 0x80}}, {96, {0x90, 60, 100}}})}),
+         {{0xB0, 0x6D, 0x00, 0, 0}, {0x90, 60, 100, 0, 500}},
+         1,
+         0,
+         {"1 data byte above 127 read as 7-bit values"}},
+        {"BothDataBytes0xFF",
+         Smf(0, 96, {Track({{0, {0x90, 0xFF, 0xFF}}, {0, {0xC0, 0x85}}, {48, {0x80, 60, 0}}})}),
+         {{0x90, 0x7F, 0x7F, 0, 0}, {0xC0, 0x05, 0, 0, 0}, {0x80, 60, 0, 0, 250}},
+         3,
+         0,
+         {"3 data bytes above 127 read as 7-bit values"}},
+        // The track body ends without its end-of-track event: all of it plays.
+        {"NoFinalEndOfTrack",
+         Smf(0, 96, {{0, 0x90, 60, 100, 96, 0x80, 60, 0}}),
+         {{0x90, 60, 100, 0, 0}, {0x80, 60, 0, 0, 500}},
+         0,
+         0,
+         {}},
+        {"TwoTracksAnnouncedOnePresent",
+         twoAnnounced,
+         {{0x90, 60, 100, 0, 0}, {0x80, 60, 0, 0, 500}},
+         0,
+         1,
+         {"the file ends after 1 of 2 tracks; the 1 complete track plays"}},
+    };
+}
+
+class MidiReaderLenient : public ::testing::TestWithParam<LenientCase>
+{
+};
+
+TEST_P(MidiReaderLenient, PlaysWhatCanBeReadAndCountsWhatWasBent)
+{
+    const LenientCase& c = GetParam();
+    MidiSong song;
+    std::string error;
+    ASSERT_TRUE(valdor::ParseMidi(c.file.data(), c.file.size(), song, error)) << error;
+    ASSERT_EQ(song.events.size(), c.events.size());
+    for (size_t i = 0; i < c.events.size(); ++i)
+    {
+        SCOPED_TRACE("event " + std::to_string(i));
+        EXPECT_EQ(song.events[i].status, c.events[i].status);
+        EXPECT_EQ(song.events[i].data1, c.events[i].data1);
+        EXPECT_EQ(song.events[i].data2, c.events[i].data2);
+        EXPECT_EQ(song.FrameOf(song.events[i], 1000), c.events[i].milliseconds);
+    }
+    EXPECT_EQ(song.maskedDataBytes, c.maskedDataBytes);
+    EXPECT_EQ(song.missingTracks, c.missingTracks);
+    EXPECT_EQ(valdor::MidiWarnings(song), c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MidiReaderLenient, ::testing::ValuesIn(LenientCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MidiReader, EveryTruncationOfAGoodFileFailsCleanly)

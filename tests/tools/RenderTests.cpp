@@ -186,6 +186,37 @@ TEST_F(RenderFixture, ADenseBurstOfEventsLosesNone)
     EXPECT_GT(Peak(wav, 0), 0.1f);
 }
 
+TEST_F(RenderFixture, LenientlyReadSongsRenderWithOneWarningEach)
+{
+    // A note written as 0xBC (read as 0x3C, middle C, which sounds), and a
+    // second track that the header announces but the file lacks.
+    std::vector<uint8_t> bent = Smf(0, 96, {Track({{0, {0x90, 0xBC, 100}}, {96, {0x80, 60, 0}}})});
+    std::vector<uint8_t> short1 = Smf(1, 96, {Track({{0, {0x90, 60, 100}}, {96, {0x80, 60, 0}}})});
+    short1[11] = 2;
+    const std::string bentPath = folder.File("bent.mid"), shortPath = folder.File("short.mid");
+    harness::WriteBytes(bentPath, bent);
+    harness::WriteBytes(shortPath, short1);
+    const struct
+    {
+        std::string midi, warning;
+    } cases[] = {
+        {bentPath, "valdor: warning: " + bentPath + ": 1 data byte above 127 read as 7-bit values"},
+        {shortPath,
+         "valdor: warning: " + shortPath + ": the file ends after 1 of 2 tracks; the 1 complete track plays"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string out = folder.File("lenient.wav");
+        const harness::RunResult result = Valdor({"render", instrument, c.midi, out, "--tail", "0.1"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.ErrLines(), std::vector<std::string>{c.warning});
+        const harness::Wav wav = harness::ReadWav(out);
+        // 96 ticks = 0.5 s, plus one frame and the tail.
+        EXPECT_EQ(wav.Frames(), 22050u + 1 + 4410u);
+        EXPECT_GT(Peak(wav, 0), 0.1f);
+    }
+}
+
 TEST_F(RenderFixture, FailuresLeaveNoOutput)
 {
     const std::string garbage = folder.File("garbage.mid"), truncated = folder.File("truncated.mid");

@@ -47,6 +47,9 @@ class TrackParser
 public:
     TrackParser(const uint8_t* data, size_t size, uint16_t track) : data(data), size(size), track(track) {}
 
+    // Data bytes above 127 read as their low seven bits so far.
+    uint32_t maskedDataBytes = 0;
+
     bool Parse(std::vector<TrackItem>& out, std::string& error)
     {
         uint64_t tick = 0;
@@ -72,9 +75,13 @@ public:
                 const uint8_t type = status & 0xF0;
                 const size_t length = (type == 0xC0 || type == 0xD0) ? 1 : 2;
                 if (size - position < length) return Truncated(error);
-                const uint8_t d1 = data[position];
-                const uint8_t d2 = length == 2 ? data[position + 1] : 0;
-                if ((d1 | d2) & 0x80) return Fail(error, "a channel message has a data byte above 127");
+                // A data byte above 127 keeps its place in the message (so the
+                // track stays in step) and is read as its low seven bits.
+                uint8_t d1 = data[position];
+                uint8_t d2 = length == 2 ? data[position + 1] : 0;
+                maskedDataBytes += (d1 >> 7) + (d2 >> 7);
+                d1 &= 0x7F;
+                d2 &= 0x7F;
                 position += length;
                 out.push_back({tick, 0, false, status, d1, d2, track});
             }
@@ -233,6 +240,12 @@ bool ParseMidi(const uint8_t* data, size_t size, MidiSong& song, std::string& er
     {
         if (size - position < chunkHeader)
         {
+            // Tracks announced but absent: the complete ones play; none is an error.
+            if (track > 0)
+            {
+                result.missingTracks = trackCount - track;
+                break;
+            }
             error = "the file ends after " + std::to_string(track) + " of " + std::to_string(trackCount) +
                     " tracks";
             return false;
@@ -251,6 +264,7 @@ bool ParseMidi(const uint8_t* data, size_t size, MidiSong& song, std::string& er
         {
             TrackParser parser(data + position, length, static_cast<uint16_t>(track));
             if (!parser.Parse(items, error)) return false;
+            result.maskedDataBytes += parser.maskedDataBytes;
             ++track;
         }
         position += length;
@@ -294,6 +308,23 @@ bool ParseMidi(const uint8_t* data, size_t size, MidiSong& song, std::string& er
     }
     song = std::move(result);
     return true;
+}
+
+std::vector<std::string> MidiWarnings(const MidiSong& song)
+{
+    std::vector<std::string> warnings;
+    if (song.maskedDataBytes)
+        warnings.push_back(std::to_string(song.maskedDataBytes) +
+                           (song.maskedDataBytes == 1 ? " data byte" : " data bytes") +
+                           " above 127 read as 7-bit values");
+    if (song.missingTracks)
+    {
+        const int present = song.trackCount - song.missingTracks;
+        warnings.push_back("the file ends after " + std::to_string(present) + " of " +
+                           std::to_string(song.trackCount) + " tracks; the " + std::to_string(present) +
+                           (present == 1 ? " complete track plays" : " complete tracks play"));
+    }
+    return warnings;
 }
 
 bool ReadMidiFile(const std::string& path, MidiSong& song, std::string& error)

@@ -38,6 +38,12 @@ struct MidiSong
     uint64_t unitsPerSecond = 1;
     std::vector<MidiEvent> events;
 
+    // What was read leniently, for a warning: data bytes above 127 in channel
+    // messages (read as their low seven bits), and tracks the header announced
+    // that the file does not hold (the complete ones are played).
+    uint32_t maskedDataBytes = 0;
+    int missingTracks = 0;
+
     // floor(time x rate), saturated at the largest uint64.
     uint64_t FrameOf(const MidiEvent& event, uint32_t rate) const;
     double SecondsOf(const MidiEvent& event) const;
@@ -47,8 +53,14 @@ struct MidiSong
 constexpr size_t MaxMidiFileBytes = 64u << 20;
 
 // Parses a whole file image. On failure returns false, leaves song empty and
-// says what is wrong in error (without the file name).
+// says what is wrong in error (without the file name). Sequencers in the wild
+// write data bytes above 127 and files with fewer tracks than announced: those
+// are read (see MidiSong's counters); damage that leaves no way to stay in step
+// with the data is refused.
 bool ParseMidi(const uint8_t* data, size_t size, MidiSong& song, std::string& error);
 bool ReadMidiFile(const std::string& path, MidiSong& song, std::string& error);
+// One line per leniency of a read song ("3 data bytes above 127 read as 7-bit
+// values"), for warnings; empty when the file was read as written.
+std::vector<std::string> MidiWarnings(const MidiSong& song);
 
 } // namespace valdor

@@ -2,9 +2,9 @@
 #include "Commands.h"
 #include "MidiFile.h"
 #include "Renderer.h"
+#include "platform/Platform.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace valdor
 {
@@ -15,7 +15,7 @@ namespace
 class ProgressBar
 {
 public:
-    ProgressBar() : enabled(isatty(STDERR_FILENO) == 1) {}
+    ProgressBar() : enabled(platform::IsTerminal(stderr)) {}
     ~ProgressBar()
     {
         if (drawn) std::fputc('\n', stderr);
@@ -56,6 +56,8 @@ int RunRender(const Arguments& arguments)
     std::string error;
     if (!ReadMidiFile(midiPath, song, error))
         return Fail("cannot read MIDI file '" + midiPath + "': " + error);
+    for (const std::string& warning : MidiWarnings(song))
+        std::fprintf(stderr, "valdor: warning: %s: %s\n", midiPath.c_str(), warning.c_str());
 
     RenderSettings settings;
     settings.rate = arguments.rate;
