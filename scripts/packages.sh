@@ -8,8 +8,11 @@ BUILD_PACKAGES=(cmake ninja-build clang ccache pkg-config libsndfile1-dev
     # the editor's user manual: Markdown to groff's ms macros, then groff's PDF device
     lowdown groff)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev sox
-    # player window tests: a virtual X server, synthetic mouse clicks, fonts for text
-    xvfb xauth libxtst-dev fonts-dejavu-core)
+    # the sanitizers' symbolizer: leak suppressions match function names (named
+    # here because apt installs it only as a recommendation of clang)
+    llvm
+    # window tests: a virtual X server, synthetic mouse clicks and key presses, fonts for text
+    xvfb xauth libxtst-dev xdotool fonts-dejavu-core)
 
 ensure_packages() {
     local missing=()
