@@ -79,7 +79,8 @@ TEST_F(MovedSamples, AnswersThatDoNotLoadAndTheThreeFailureRuleAreReported)
     harness::WriteBytes(folder.File("partial/m4.wav"), {'n', 'o', 'i', 's', 'e'});
 
     const harness::RunResult result =
-        harness::Valdor({"save", instrument, folder.File("out.qd2"), "--samples=" + folder.File("partial")},
+        harness::Valdor({"save", instrument, folder.File("out.qd2"), "--samples=" + folder.File("partial"),
+                         "--drop-missing"},
                         folder.Path().string());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::vector<std::string> expected;

@@ -1,8 +1,10 @@
 #include "Arguments.h"
 
+#include "Help.h"
+
+#include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <string_view>
 
 namespace valdor
@@ -10,33 +12,30 @@ namespace valdor
 namespace
 {
 
-struct CommandShape
+// Plain decimal text: digits, with a sign and a decimal point only where
+// allowed; hexadecimal, exponents, "inf", "nan" and spaces are refused.
+bool IsPlainDecimal(std::string_view text, bool signAndFraction)
 {
-    const char* name;
-    size_t positionalCount;
-    std::vector<std::string_view> options;
-};
-
-const std::vector<CommandShape>& Commands()
-{
-    static const std::vector<CommandShape> commands = {
-        {"new", 1, {}},
-        {"info", 1, {"--samples"}},
-        {"save", 2, {"--exported", "--samples"}},
-        {"render", 3, {"--rate", "--block", "--channels", "--tail", "--pcm16", "--samples"}},
-        {"import-exs", 2, {"--samples"}},
-    };
-    return commands;
-}
-
-bool TakesValue(std::string_view option)
-{
-    return option != "--exported" && option != "--pcm16";
+    size_t i = 0;
+    if (signAndFraction && i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i)
+    {
+        if (text[i] >= '0' && text[i] <= '9')
+            ++digits;
+        else if (text[i] == '.' && signAndFraction && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits > 0;
 }
 
 template <typename T> bool ParseInteger(std::string_view text, T low, T high, T& value)
 {
     T parsed{};
+    if (!IsPlainDecimal(text, false)) return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
     if (error != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high)
         return false;
@@ -44,14 +43,31 @@ template <typename T> bool ParseInteger(std::string_view text, T low, T high, T&
     return true;
 }
 
-bool ParseSeconds(const std::string& text, double& value)
+bool ParseSeconds(std::string_view text, double& value)
 {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const double parsed = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(parsed) || parsed < 0.0 || parsed > MaxTailSeconds) return false;
+    if (!IsPlainDecimal(text, true)) return false;
+    if (text[0] == '+') text.remove_prefix(1); // from_chars takes no plus sign
+    double parsed = 0.0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::fixed);
+    if (error != std::errc() || end != text.data() + text.size() || parsed < 0.0 || parsed > MaxTailSeconds)
+        return false;
     value = parsed;
     return true;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view end)
+{
+    if (text.size() < end.size()) return false;
+    for (size_t i = 0; i < end.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
+            return false;
+    return true;
+}
+
+bool IsHelpWord(std::string_view word)
+{
+    return word == "-h" || word == "--help";
 }
 
 // Stores one option's value; false with a message when it is not acceptable.
@@ -93,27 +109,6 @@ bool ApplyOption(std::string_view option, const std::string& value, Arguments& a
 
 } // namespace
 
-const char* UsageText()
-{
-    return "usage: valdor new OUT.qd2\n"
-           "       valdor info INSTRUMENT [--samples DIR]\n"
-           "       valdor save INSTRUMENT OUT [--exported] [--samples DIR]\n"
-           "       valdor render INSTRUMENT MIDIFILE OUT.wav [--rate HZ] [--block FRAMES] [--channels N]\n"
-           "                     [--tail SECONDS] [--pcm16] [--samples DIR]\n"
-           "       valdor import-exs EXSFILE OUT.qd2 [--samples DIR]\n"
-           "\n"
-           "  new         save a new instrument (one \"Default Group\") as a project file\n"
-           "  info        print an instrument (.qd2 project or .zul exported file) as JSON\n"
-           "  save        save an instrument as a project file, or self-contained with --exported\n"
-           "  render      play a Standard MIDI File through an instrument into a WAV file\n"
-           "              (defaults: 44100 Hz, blocks of 512 frames, 2 channels, 2 s tail,\n"
-           "              32-bit float; --pcm16 writes 16-bit integers)\n"
-           "  import-exs  append an EXS24 instrument to a new instrument and save it as a\n"
-           "              project file\n"
-           "\n"
-           "  --samples DIR  look for missing sample files in DIR and its subfolders\n";
-}
-
 ParseOutcome ParseArguments(int argc, const char* const* argv)
 {
     ParseOutcome outcome;
@@ -123,16 +118,34 @@ ParseOutcome ParseArguments(int argc, const char* const* argv)
         outcome.error = "no command given";
         return outcome;
     }
-    if (words[0] == "-h" || words[0] == "--help" || words[0] == "help") return outcome;
-
-    const CommandShape* shape = nullptr;
-    for (const CommandShape& candidate : Commands())
-        if (words[0] == candidate.name) shape = &candidate;
-    if (!shape)
+    if (words[0] == "-V" || words[0] == "--version")
     {
-        outcome.error = "unknown command '" + words[0] + "'";
+        outcome.version = true;
         return outcome;
     }
+    if (IsHelpWord(words[0]) || (words[0] == "help" && words.size() == 1))
+    {
+        outcome.help = "";
+        return outcome;
+    }
+    const bool helpCommand = words[0] == "help";
+    if (helpCommand && words.size() > 2)
+    {
+        outcome.error = "'help' takes one command, " + std::to_string(words.size() - 1) + " given";
+        return outcome;
+    }
+    const std::string& name = helpCommand ? words[1] : words[0];
+    const CommandHelp* shape = FindCommand(name);
+    if (!shape)
+    {
+        outcome.error = "unknown command '" + name + "'";
+        return outcome;
+    }
+    // A help request wins over whatever else is wrong on the line.
+    for (size_t i = 1; i < words.size() && words[i] != "--" && !helpCommand; ++i)
+        if (IsHelpWord(words[i])) outcome.help = name;
+    if (helpCommand) outcome.help = name;
+    if (outcome.help) return outcome;
 
     Arguments arguments;
     arguments.command = words[0];
@@ -150,28 +163,26 @@ ParseOutcome ParseArguments(int argc, const char* const* argv)
             optionsEnded = true;
             continue;
         }
-        if (word == "-h" || word == "--help") return ParseOutcome{};
-
         // "--name value" or "--name=value".
         const size_t equals = word.find('=');
         const std::string option = word.substr(0, equals);
-        bool known = false;
-        for (std::string_view allowed : shape->options)
-            known = known || allowed == option;
-        if (!known)
+        const OptionHelp* known = FindOption(option);
+        if (!known || std::find(shape->options.begin(), shape->options.end(), option) == shape->options.end())
         {
             outcome.error = "'" + option + "' is not an option of '" + arguments.command + "'";
             return outcome;
         }
         std::string value;
-        if (!TakesValue(option))
+        if (known->value.empty())
         {
             if (equals != std::string::npos)
             {
                 outcome.error = option + " takes no value";
                 return outcome;
             }
-            (option == "--exported" ? arguments.exported : arguments.pcm16) = true;
+            (option == "--exported" ? arguments.exported
+             : option == "--pcm16"  ? arguments.pcm16
+                                    : arguments.dropMissing) = true;
             continue;
         }
         if (equals != std::string::npos)
@@ -185,10 +196,11 @@ ParseOutcome ParseArguments(int argc, const char* const* argv)
         }
         if (!ApplyOption(option, value, arguments, outcome.error)) return outcome;
     }
-    if (arguments.positional.size() != shape->positionalCount)
+    const size_t fileCount = shape->files.size();
+    if (arguments.positional.size() != fileCount)
     {
-        outcome.error = "'" + arguments.command + "' takes " + std::to_string(shape->positionalCount) +
-                        (shape->positionalCount == 1 ? " file" : " files") + ", " +
+        outcome.error = "'" + arguments.command + "' takes " + std::to_string(fileCount) +
+                        (fileCount == 1 ? " file" : " files") + ", " +
                         std::to_string(arguments.positional.size()) + " given";
         return outcome;
     }
@@ -198,6 +210,18 @@ ParseOutcome ParseArguments(int argc, const char* const* argv)
             outcome.error = "a file name is empty";
             return outcome;
         }
+    // The file type named by the output of `save` decides how it is saved.
+    if (arguments.command == "save")
+    {
+        const std::string& out = arguments.positional[1];
+        if (arguments.exported && EndsWithNoCase(out, ".qd2"))
+        {
+            outcome.error = "--exported writes a self-contained .zul file, not the project file '" + out +
+                            "'; name the output .zul or leave out --exported";
+            return outcome;
+        }
+        if (EndsWithNoCase(out, ".zul")) arguments.exported = true;
+    }
     outcome.arguments = std::move(arguments);
     return outcome;
 }

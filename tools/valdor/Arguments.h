@@ -15,7 +15,8 @@ struct Arguments
     std::string command;
     std::vector<std::string> positional;
     std::optional<std::string> samples; // --samples DIR
-    bool exported = false;              // save --exported
+    bool exported = false;              // save --exported (or an OUT ending in .zul)
+    bool dropMissing = false;           // save --drop-missing
     // render
     uint32_t rate = 44100;
     int block = 512;
@@ -26,14 +27,13 @@ struct Arguments
 
 struct ParseOutcome
 {
-    std::optional<Arguments> arguments; // empty on a usage error or a help request
-    std::string error;                  // the usage error, empty for help
+    std::optional<Arguments> arguments; // the command to run; empty otherwise
+    std::string error;                  // a usage error
+    std::optional<std::string> help;    // help asked for: a command's name, or empty for all of them
+    bool version = false;               // --version asked for
 };
 
 ParseOutcome ParseArguments(int argc, const char* const* argv);
-
-// The usage text, ending with a newline.
-const char* UsageText();
 
 // Limits of the render options.
 constexpr uint32_t MinRate = 1000, MaxRate = 768000;

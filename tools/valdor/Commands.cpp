@@ -37,7 +37,8 @@ std::string EnginePath(const std::string& path)
     return error ? path : absolute.lexically_normal().string();
 }
 
-bool LoadInstrument(ZInstrument& instrument, const std::string& path, const Arguments& arguments)
+bool LoadInstrument(ZInstrument& instrument, const std::string& path, const Arguments& arguments,
+                    size_t* skipped)
 {
     const std::string enginePath = EnginePath(path);
     SampleLocator locator(instrument, arguments.samples, enginePath);
@@ -56,9 +57,41 @@ bool LoadInstrument(ZInstrument& instrument, const std::string& path, const Argu
                               reason));
         return false;
     }
-    for (const std::string& skipped : locator.SkippedSamples())
+    const std::vector<std::string> missing = locator.SkippedSamples();
+    for (const std::string& sample : missing)
         std::fprintf(stderr, "valdor: missing sample: %s\n",
-                     skipped.empty() ? "(embedded data)" : skipped.c_str());
+                     sample.empty() ? "(embedded data)" : sample.c_str());
+    if (skipped) *skipped = missing.size();
+    return true;
+}
+
+std::vector<InputFile> SampleFiles(const ZInstrument& instrument)
+{
+    std::vector<InputFile> files;
+    for (int g = 0; g < instrument.GetGroupCount(); ++g)
+    {
+        const ZGroup* group = instrument.GetGroup(g);
+        for (int s = 0; s < group->GetSampleCount(); ++s)
+        {
+            ZSoundFile* source = group->GetSample(s)->GetSoundFile();
+            // Embedded samples are read from the instrument file itself.
+            if (source && !dynamic_cast<ZEmbeddedSoundFile*>(source))
+                files.push_back({"sample file", source->GetFilename()});
+        }
+    }
+    return files;
+}
+
+bool OutputIsNoInput(const std::string& output, const std::vector<InputFile>& inputs)
+{
+    for (const InputFile& input : inputs)
+    {
+        std::error_code error; // a file that does not exist is nobody's input
+        if (!std::filesystem::equivalent(output, input.path, error) || error) continue;
+        std::fprintf(stderr, "valdor: cannot write %s: it is the %s %s; name another output file\n",
+                     Quoted(output).c_str(), input.role.c_str(), Quoted(input.path).c_str());
+        return false;
+    }
     return true;
 }
 
@@ -84,6 +117,9 @@ int RunImportExs(const Arguments& arguments)
     for (const std::string& skipped : locator.SkippedSamples())
         std::fprintf(stderr, "valdor: missing sample: %s\n", skipped.c_str());
 
+    std::vector<InputFile> inputs = SampleFiles(instrument);
+    inputs.push_back({"EXS24 file", in});
+    if (!OutputIsNoInput(out, inputs)) return ExitUsage;
     if (!instrument.Save(EnginePath(out), false))
         return Fail(
             WithEngineReason("cannot save instrument " + Quoted(out) + ": Unable to save project file.",
@@ -107,7 +143,14 @@ int RunSave(const Arguments& arguments)
     const std::string& in = arguments.positional[0];
     const std::string& out = arguments.positional[1];
     ZInstrument instrument;
-    if (!LoadInstrument(instrument, in, arguments)) return 1;
+    size_t missing = 0;
+    if (!LoadInstrument(instrument, in, arguments, &missing)) return 1;
+    // Saving onto the instrument itself is allowed: the file is replaced only when complete.
+    if (!OutputIsNoInput(out, SampleFiles(instrument))) return ExitUsage;
+    if (missing > 0 && !arguments.dropMissing)
+        return Fail("nothing was written to " + Quoted(out) + ": " + std::to_string(missing) +
+                    (missing == 1 ? " sample is" : " samples are") +
+                    " missing; --samples DIR relinks them, --drop-missing saves without them");
     if (!instrument.Save(EnginePath(out), arguments.exported))
     {
         const char* what =

@@ -1,5 +1,6 @@
 // The subcommands of `valdor` and the helpers they share. Each command returns
-// the process exit status: 0 success, 1 the job failed (one line on stderr).
+// the process exit status: 0 success, 1 the job failed (one line on stderr),
+// 2 an output that is one of the command's inputs (nothing is written).
 #pragma once
 
 #include "Arguments.h"
@@ -7,6 +8,7 @@
 #include <ZUL/ZUL.h>
 
 #include <string>
+#include <vector>
 
 namespace valdor
 {
@@ -23,8 +25,25 @@ int Fail(const std::string& message);
 // A command-line path as the engine wants it: absolute, without "." or "..".
 std::string EnginePath(const std::string& path);
 
+constexpr int ExitUsage = 2;
+
 // Loads path (allowing exported files) with the --samples delegate, reporting
-// every skipped sample on stderr. On failure prints the reason and returns false.
-bool LoadInstrument(ZInstrument& instrument, const std::string& path, const Arguments& arguments);
+// every skipped sample on stderr (and counting them into skipped when given).
+// On failure prints the reason and returns false.
+bool LoadInstrument(ZInstrument& instrument, const std::string& path, const Arguments& arguments,
+                    size_t* skipped = nullptr);
+
+// A file a command reads, by what it is to the command ("instrument", "MIDI file").
+struct InputFile
+{
+    std::string role;
+    std::string path;
+};
+// The inputs a loaded instrument keeps reading: its sample files.
+std::vector<InputFile> SampleFiles(const ZInstrument& instrument);
+// False, with one line on stderr naming both files, when output is the same
+// file as one of inputs (compared as the files they lead to, so that links and
+// other spellings of a path are caught).
+bool OutputIsNoInput(const std::string& output, const std::vector<InputFile>& inputs);
 
 } // namespace valdor

@@ -1,4 +1,5 @@
-// `valdor render`: a Standard MIDI File played through an instrument into a WAV file.
+// `valdor render`: a Standard MIDI File played through an instrument into a WAV
+// file, or standard output for "-".
 #include "Commands.h"
 #include "MidiFile.h"
 #include "Renderer.h"
@@ -73,6 +74,11 @@ int RunRender(const Arguments& arguments)
     ZInstrument instrument;
     instrument.SetSampleRate(static_cast<float>(settings.rate));
     if (!LoadInstrument(instrument, instrumentPath, arguments)) return 1;
+    std::vector<InputFile> inputs = SampleFiles(instrument);
+    inputs.push_back({"instrument", instrumentPath});
+    inputs.push_back({"MIDI file", midiPath});
+    // Standard output may have been sent into one of the inputs.
+    if (!OutputIsNoInput(outPath == "-" ? "/dev/stdout" : outPath, inputs)) return ExitUsage;
 
     WavWriter writer;
     if (!writer.Open(outPath, settings.channels, settings.rate, format, frames, error))

@@ -13,6 +13,7 @@ namespace
 constexpr uint16_t FormatPcm = 1;
 constexpr uint16_t FormatFloat = 3;
 constexpr uint64_t MaxChunkBytes = 0xFFFFFFFFull;
+constexpr uint32_t UnknownSize = 0xFFFFFFFFu; // what a stream that cannot seek back announces
 
 void Put16(std::vector<uint8_t>& out, uint16_t v)
 {
@@ -38,8 +39,9 @@ int BytesPerValue(WavFormat format)
 
 // Everything before the data chunk's bytes. Float files carry the 18-byte
 // format chunk and the "fact" chunk that non-PCM WAV files are expected to have.
+// Without sizesKnown the RIFF and data sizes say "unknown".
 std::vector<uint8_t> Header(int channels, uint32_t rate, WavFormat format, uint64_t frames,
-                            const std::vector<uint8_t>& extraChunks)
+                            const std::vector<uint8_t>& extraChunks, bool sizesKnown = true)
 {
     const bool isFloat = format == WavFormat::Float32;
     const uint32_t blockAlign = static_cast<uint32_t>(channels * BytesPerValue(format));
@@ -65,12 +67,13 @@ std::vector<uint8_t> Header(int channels, uint32_t rate, WavFormat format, uint6
     }
     chunks.insert(chunks.end(), extraChunks.begin(), extraChunks.end());
     PutId(chunks, "data");
-    Put32(chunks, dataBytes);
+    Put32(chunks, sizesKnown ? dataBytes : UnknownSize);
 
     std::vector<uint8_t> header;
     PutId(header, "RIFF");
     // The RIFF size covers everything after it, the data and its pad byte included.
-    Put32(header, static_cast<uint32_t>(chunks.size() + dataBytes + (dataBytes & 1)));
+    Put32(header,
+          sizesKnown ? static_cast<uint32_t>(chunks.size() + dataBytes + (dataBytes & 1)) : UnknownSize);
     header.insert(header.end(), chunks.begin(), chunks.end());
     return header;
 }
@@ -110,19 +113,13 @@ bool WavWriter::Open(const std::string& target, int channelCount, uint32_t rate,
         error = "the output is too long for a WAV file";
         return false;
     }
-    file = std::fopen(target.c_str(), "wb");
-    if (!file)
-    {
-        error = ErrnoText();
-        return false;
-    }
-    path = target;
+    if (!output.Open(target, error)) return false;
     channels = channelCount;
     format = wavFormat;
     framesAnnounced = frames;
     framesWritten = 0;
-    const std::vector<uint8_t> header = Header(channels, rate, format, frames, {});
-    if (std::fwrite(header.data(), 1, header.size(), file) != header.size())
+    const std::vector<uint8_t> header = Header(channels, rate, format, frames, {}, output.Seekable());
+    if (std::fwrite(header.data(), 1, header.size(), output.Stream()) != header.size())
     {
         error = ErrnoText();
         Abandon();
@@ -133,7 +130,8 @@ bool WavWriter::Open(const std::string& target, int channelCount, uint32_t rate,
 
 bool WavWriter::Write(const float* const* planar, int frameCount, std::string& error)
 {
-    if (!file || frameCount < 0 || framesWritten + static_cast<uint64_t>(frameCount) > framesAnnounced)
+    if (!output.Stream() || frameCount < 0 ||
+        framesWritten + static_cast<uint64_t>(frameCount) > framesAnnounced)
     {
         error = "more frames than announced";
         return false;
@@ -153,7 +151,7 @@ bool WavWriter::Write(const float* const* planar, int frameCount, std::string& e
             for (size_t b = 0; b < valueBytes; ++b)
                 *out++ = static_cast<uint8_t>(bits >> (8 * b));
         }
-    if (std::fwrite(scratch.data(), 1, scratch.size(), file) != scratch.size())
+    if (std::fwrite(scratch.data(), 1, scratch.size(), output.Stream()) != scratch.size())
     {
         error = ErrnoText();
         return false;
@@ -164,7 +162,7 @@ bool WavWriter::Write(const float* const* planar, int frameCount, std::string& e
 
 bool WavWriter::Close(std::string& error)
 {
-    if (!file)
+    if (!output.Stream())
     {
         error = "the file is not open";
         return false;
@@ -176,25 +174,18 @@ bool WavWriter::Close(std::string& error)
         return false;
     }
     const uint64_t dataBytes = framesWritten * static_cast<uint64_t>(channels * BytesPerValue(format));
-    bool ok = (dataBytes & 1) == 0 || std::fputc(0, file) != EOF;
-    ok = std::fflush(file) == 0 && ok;
-    if (!ok) error = ErrnoText();
-    ok = std::fclose(file) == 0 && ok;
-    file = nullptr;
-    if (!ok)
+    if ((dataBytes & 1) != 0 && std::fputc(0, output.Stream()) == EOF)
     {
-        if (error.empty()) error = ErrnoText();
-        std::remove(path.c_str());
+        error = ErrnoText();
+        Abandon();
+        return false;
     }
-    return ok;
+    return output.Commit(error);
 }
 
 void WavWriter::Abandon()
 {
-    if (!file) return;
-    std::fclose(file);
-    file = nullptr;
-    std::remove(path.c_str());
+    output.Discard();
 }
 
 bool WriteWav16(const std::string& path, const std::vector<int16_t>& values, int channels, uint32_t rate,
@@ -239,21 +230,14 @@ bool WriteWav16(const std::string& path, const std::vector<int16_t>& values, int
     for (int16_t v : values)
         Put16(bytes, static_cast<uint16_t>(v));
 
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    OutputFile output;
+    if (!output.Open(path, error)) return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), output.Stream()) != bytes.size())
     {
         error = ErrnoText();
-        return false;
+        return false; // the unfinished file is discarded
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (!ok) error = ErrnoText();
-    if (std::fclose(file) != 0 && ok)
-    {
-        ok = false;
-        error = ErrnoText();
-    }
-    if (!ok) std::remove(path.c_str());
-    return ok;
+    return output.Commit(error);
 }
 
 } // namespace valdor

@@ -1,8 +1,9 @@
 // RIFF/WAVE output of the command-line tools.
 #pragma once
 
+#include "OutputFile.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,10 @@ enum class WavFormat
 };
 
 // Writes one WAV file whose length is known before the first frame, from
-// planar float blocks. Not thread-safe; one writer per file.
+// planar float blocks, into an OutputFile: the target appears only when the
+// file is complete. A stream that cannot seek (a pipe) gets the customary
+// "unknown length" sizes (0xFFFFFFFF) in its header. Not thread-safe; one
+// writer per file.
 class WavWriter
 {
 public:
@@ -29,21 +33,20 @@ public:
     // The most frames a WAV file (32-bit chunk sizes) can hold.
     static uint64_t MaxFrames(int channels, WavFormat format);
 
-    // Creates the file and writes its header. On failure error says why.
+    // Creates the file ("-" for standard output) and writes its header. On failure error says why.
     bool Open(const std::string& path, int channels, uint32_t rate, WavFormat format, uint64_t frames,
               std::string& error);
     // Appends frameCount frames; channels[c][i] is frame i of channel c.
     bool Write(const float* const* channels, int frameCount, std::string& error);
-    // Flushes and closes; fails when fewer frames were written than announced.
+    // Completes the file; fails when fewer frames were written than announced.
     bool Close(std::string& error);
-    // Closes and deletes an unfinished file.
+    // Leaves an unfinished file; the target stays as it was.
     void Abandon();
 
     static int16_t ToPcm16(float value);
 
 private:
-    FILE* file = nullptr;
-    std::string path;
+    OutputFile output;
     int channels = 0;
     WavFormat format = WavFormat::Float32;
     uint64_t framesAnnounced = 0;

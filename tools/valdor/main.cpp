@@ -1,20 +1,28 @@
 // `valdor`: the command line of the sampler engine (new, info, save, render, import-exs).
 #include "Arguments.h"
 #include "Commands.h"
+#include "Help.h"
+#include "valdor/Version.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     const valdor::ParseOutcome outcome = valdor::ParseArguments(argc, argv);
+    if (outcome.version)
+    {
+        std::printf("valdor %s\n", VALDOR_DISPLAY_VERSION);
+        return 0;
+    }
+    if (outcome.help)
+    {
+        const valdor::CommandHelp* command = valdor::FindCommand(*outcome.help);
+        std::fputs((command ? valdor::CommandUsage(*command) : valdor::UsageText()).c_str(), stdout);
+        return 0;
+    }
     if (!outcome.arguments)
     {
-        if (outcome.error.empty())
-        {
-            std::fputs(valdor::UsageText(), stdout);
-            return 0;
-        }
-        std::fprintf(stderr, "valdor: %s\n%s", outcome.error.c_str(), valdor::UsageText());
+        std::fprintf(stderr, "valdor: %s\n%s", outcome.error.c_str(), valdor::UsageText().c_str());
         return 2;
     }
     const valdor::Arguments& arguments = *outcome.arguments;
