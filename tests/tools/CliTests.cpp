@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
 
 using harness::Info;
 using harness::Valdor;
@@ -57,6 +59,97 @@ TEST(Cli, HelpGoesToStandardOutput)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(result.out.find("usage: valdor"), std::string::npos);
     EXPECT_EQ(result.err, "");
+}
+
+TEST(Cli, VersionNamesTheProgram)
+{
+    for (const char* option : {"--version", "-V"})
+    {
+        const harness::RunResult result = Valdor({option});
+        EXPECT_EQ(result.exitCode, 0) << option;
+        EXPECT_TRUE(std::regex_match(result.out, std::regex("valdor [0-9]+\\.[0-9]+\n"))) << result.out;
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+// Each way of asking about one command shows that command alone: its files,
+// every option with its range and default, and an example.
+TEST(Cli, CommandHelpShowsItsOptionsRangesAndAnExample)
+{
+    const std::vector<std::string> render = {
+        "usage: valdor render INSTRUMENT MIDIFILE OUT.wav",
+        "  INSTRUMENT ",
+        "  OUT.wav ",
+        "--rate HZ ",
+        "from 1000 to 768000 (default 44100)",
+        "--block FRAMES ",
+        "from 1 to 65536 (default 512)",
+        "--channels N ",
+        "even number from 2 to 32 (default 2)",
+        "--tail SECONDS ",
+        "from 0 to 3600 (default 2)",
+        "--pcm16 ",
+        "--samples DIR ",
+        "\nexample: valdor render ",
+    };
+    const std::vector<std::string> save = {"usage: valdor save INSTRUMENT OUT", "--exported ",
+                                           "--drop-missing ", "--samples DIR ", "\nexample: valdor save "};
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const std::vector<std::string>& expected;
+    } cases[] = {
+        {{"help", "render"}, render},
+        {{"render", "--help"}, render},
+        {{"render", "-h"}, render},
+        {{"render", "a.qd2", "--tail", "0x10", "-h"}, render}, // help wins over a wrong value
+        {{"save", "--help"}, save},
+        {{"help", "save"}, save},
+    };
+    for (const auto& c : cases)
+    {
+        const harness::RunResult result = Valdor(c.arguments);
+        EXPECT_EQ(result.exitCode, 0) << c.arguments[0] << " " << c.arguments[1];
+        EXPECT_EQ(result.err, "");
+        for (const std::string& part : c.expected)
+            EXPECT_NE(result.out.find(part), std::string::npos) << part << "\n" << result.out;
+        EXPECT_EQ(result.out.find("import-exs"), std::string::npos) << "the general usage\n" << result.out;
+    }
+    EXPECT_EQ(Valdor({"help", "play"}).exitCode, 2);
+}
+
+// Option values are plain decimal numbers; anything else gets the option's
+// one-line range message.
+TEST(Cli, NumbersAreOnlyPlainDecimals)
+{
+    const struct
+    {
+        const char* option;
+        const char* value;
+    } refused[] = {
+        {"--tail", "0x10"},   {"--tail", "inf"},     {"--tail", "nan"},    {"--tail", " 1"},
+        {"--tail", "1 "},     {"--tail", "1e1"},     {"--tail", "-1"},     {"--tail", "."},
+        {"--rate", "0xAC44"}, {"--rate", " 44100"},  {"--rate", "+44100"}, {"--rate", "44100.0"},
+        {"--block", "1e2"},   {"--channels", "0x2"},
+    };
+    const std::map<std::string, std::string> messages = {
+        {"--tail", "--tail needs a number of seconds from 0 to 3600"},
+        {"--rate", "--rate needs a whole number of hertz from 1000 to 768000"},
+        {"--block", "--block needs a whole number of frames from 1 to 65536"},
+        {"--channels", "--channels needs an even number from 2 to 32"},
+    };
+    for (const auto& c : refused)
+    {
+        const harness::RunResult result = Valdor({"render", "a.qd2", "b.mid", "c.wav", c.option, c.value});
+        EXPECT_EQ(result.exitCode, 2) << c.option << " '" << c.value << "'";
+        EXPECT_EQ(result.ErrLines().at(0), "valdor: " + messages.at(c.option) + ", not '" + c.value + "'");
+    }
+    // Accepted values get past the parser to the missing MIDI file.
+    for (const char* tail : {"1.5", "+1", ".5", "0", "3600", "2."})
+    {
+        const harness::RunResult result = Valdor({"render", "a.qd2", "b.mid", "c.wav", "--tail", tail});
+        EXPECT_EQ(result.exitCode, 1) << tail << "\n" << result.err;
+    }
 }
 
 TEST(Cli, NewInstrumentHoldsTheDefaults)

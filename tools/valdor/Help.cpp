@@ -119,10 +119,10 @@ const std::vector<OptionHelp>& OptionHelps()
              Number(defaults.block) + ")"},
         {"--channels", "N",
          "output channels, an even number from 2 to " + Number(MaxChannels) + " (default " +
-             Number(defaults.channels) + "); groups on output pair 2 and up play into channels 3/4 and up"},
+             Number(defaults.channels) + ")"},
         {"--tail", "SECONDS",
-         "seconds rendered after the last event, a decimal number from 0 to " + Number(MaxTailSeconds) +
-             " (default " + Number(defaults.tail) + ")"},
+         "seconds after the last event, from 0 to " + Number(MaxTailSeconds) + " (default " +
+             Number(defaults.tail) + ")"},
         {"--pcm16", "", "write 16-bit integers instead of 32-bit float"},
     };
     return options;
