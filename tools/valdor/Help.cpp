@@ -181,6 +181,11 @@ const OptionHelp* FindOption(std::string_view name)
     return nullptr;
 }
 
+std::string_view HelpSummary()
+{
+    return "shows a command's files, its options with their ranges and defaults, and an example";
+}
+
 std::string Synopsis(const CommandHelp& command)
 {
     std::string line = WrappedSynopsis(command, "");
@@ -220,8 +225,8 @@ std::string UsageText()
     for (const CommandHelp& command : CommandHelps())
         text += "  " + Padded(std::string(command.name), 12) + Indented(command.summary, 14) + "\n";
     text += "\n  " + OptionWithValue(*FindOption("--samples")) + "  " + FindOption("--samples")->text +
-            "\n\n" +
-            "\"valdor help COMMAND\" shows a command's options, their ranges and defaults, and an example.\n"
+            "\n\n" + "\"valdor help COMMAND\" (or \"valdor COMMAND --help\") " + std::string(HelpSummary()) +
+            ".\n"
             "exit status:";
     for (const auto& [code, meaning] : ExitStatuses())
         text +=

@@ -40,6 +40,9 @@ const std::vector<OptionHelp>& OptionHelps();
 const CommandHelp* FindCommand(std::string_view name);
 const OptionHelp* FindOption(std::string_view name);
 
+// What `valdor help` does.
+std::string_view HelpSummary();
+
 // "valdor render INSTRUMENT MIDIFILE OUT.wav [--rate HZ] ...", on one line.
 std::string Synopsis(const CommandHelp& command);
 // The exit statuses, one "code: meaning" entry each.
