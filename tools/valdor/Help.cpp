@@ -224,10 +224,11 @@ std::string UsageText()
             "       valdor --version\n\n";
     for (const CommandHelp& command : CommandHelps())
         text += "  " + Padded(std::string(command.name), 12) + Indented(command.summary, 14) + "\n";
-    text += "\n  " + OptionWithValue(*FindOption("--samples")) + "  " + FindOption("--samples")->text +
-            "\n\n" + "\"valdor help COMMAND\" (or \"valdor COMMAND --help\") " + std::string(HelpSummary()) +
-            ".\n"
-            "exit status:";
+    text +=
+        "\n  " + OptionWithValue(*FindOption("--samples")) + "  " + FindOption("--samples")->text + "\n\n" +
+        Wrapped("\"valdor help COMMAND\" (or \"valdor COMMAND --help\") " + std::string(HelpSummary()) + ".",
+                0) +
+        "\nexit status:";
     for (const auto& [code, meaning] : ExitStatuses())
         text +=
             (code == 0 ? " " : "             ") + std::to_string(code) + " " + std::string(meaning) + "\n";
