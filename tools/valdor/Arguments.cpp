@@ -142,10 +142,14 @@ ParseOutcome ParseArguments(int argc, const char* const* argv)
         return outcome;
     }
     // A help request wins over whatever else is wrong on the line.
-    for (size_t i = 1; i < words.size() && words[i] != "--" && !helpCommand; ++i)
-        if (IsHelpWord(words[i])) outcome.help = name;
-    if (helpCommand) outcome.help = name;
-    if (outcome.help) return outcome;
+    bool helpAsked = helpCommand;
+    for (size_t i = 1; i < words.size() && words[i] != "--"; ++i)
+        helpAsked = helpAsked || IsHelpWord(words[i]);
+    if (helpAsked)
+    {
+        outcome.help = name;
+        return outcome;
+    }
 
     Arguments arguments;
     arguments.command = words[0];
