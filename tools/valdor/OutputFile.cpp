@@ -54,6 +54,14 @@ bool OutputFile::Open(const std::string& path, std::string& error)
     {
         const fs::path resolved = fs::canonical(path, statusError);
         if (!statusError) target = resolved.string();
+        // A file the user may not write stays protected although its folder would allow the rename.
+        FILE* probe = std::fopen(target.c_str(), "ab");
+        if (!probe)
+        {
+            error = std::strerror(errno);
+            return false;
+        }
+        std::fclose(probe);
     }
     for (int attempt = 0; attempt < 100 && !stream; ++attempt)
     {
