@@ -10,10 +10,16 @@ constexpr int highestValue = 127;
 constexpr float edgeTolerance = 2.0f;
 constexpr int minimumWidthForName = 12;
 constexpr float nameFontHeight = 14.0f;
+// A shorter box would show an ellipsis and little else, at the full cost of
+// laying out rotated text.
+constexpr int minimumNameLength = 2 * static_cast<int>(nameFontHeight);
 
 const juce::Colour backgroundColour(211, 211, 211);
 const juce::Colour gridColour(128, 128, 128);
-const juce::Colour blackKeyColour = gridColour.withAlpha(0.1f);
+// Black-key columns are the grid grey at alpha 0.1 over the background; over
+// the grid line and the highlighted column (both that grey) it changes nothing,
+// so the columns are filled with the blend, opaque, which is much cheaper.
+const juce::Colour blackKeyColour = backgroundColour.overlaidWith(gridColour.withAlpha(0.1f));
 const juce::Colour zoneColour = juce::Colour(56, 117, 215).withAlpha(0.6f);
 const juce::Colour clientZoneColour = juce::Colour(0, 0, 128).withAlpha(0.6f);
 const juce::Colour zoneOutlineColour(0, 0, 128);
@@ -23,6 +29,16 @@ bool IsBlackKey(int key)
 {
     const int pitchClass = key % 12;
     return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
+}
+
+// A 1-pixel opaque outline as four rectangle fills, which take the renderer's
+// fast path (Graphics::drawRect builds an edge table for every call).
+void DrawOutline(juce::Graphics& g, juce::Rectangle<int> r)
+{
+    g.fillRect(r.getX(), r.getY(), r.getWidth(), 1);
+    g.fillRect(r.getX(), r.getBottom() - 1, r.getWidth(), 1);
+    g.fillRect(r.getX(), r.getY() + 1, 1, r.getHeight() - 2);
+    g.fillRect(r.getRight() - 1, r.getY() + 1, 1, r.getHeight() - 2);
 }
 
 int ClampValue(int value)
@@ -216,13 +232,13 @@ void CMapping::PaintGrid(juce::Graphics& g) const
             g.setColour(gridColour);
             g.fillRect(x, 0, static_cast<int>(cw), height);
         }
-        g.setColour(gridColour);
-        g.fillRect(x, 0, 1, height);
-        if (IsBlackKey(key))
+        else if (IsBlackKey(key))
         {
             g.setColour(blackKeyColour);
             g.fillRect(x, 0, static_cast<int>(cw), height);
         }
+        g.setColour(gridColour);
+        g.fillRect(x, 0, 1, height);
     }
 }
 
@@ -233,20 +249,48 @@ void CMapping::PaintZones(juce::Graphics& g, const ZGroup& group)
     for (int i = 0; i < group.GetClientSampleCount(); ++i)
         sortedClients.push_back(group.GetClientSample(i));
     std::sort(sortedClients.begin(), sortedClients.end());
+    zoneRectangles.clear();
+    for (int i = 0; i < group.GetSampleCount(); ++i)
+        zoneRectangles.push_back(ZoneRectangle(*group.GetSample(i)));
 
     const auto clip = g.getClipBounds();
-    for (int i = 0; i < group.GetSampleCount(); ++i)
+    const size_t count = zoneRectangles.size();
+    for (size_t i = 0; i < count; ++i)
     {
-        const ZSample* sample = group.GetSample(i);
-        const auto zone = ZoneRectangle(*sample);
-        if (!zone.intersects(clip)) continue;
+        const auto zone = zoneRectangles[i];
+        if (!zone.intersects(clip) || IsBuried(i)) continue;
+        const ZSample* sample = group.GetSample(static_cast<int>(i));
         const bool client = std::binary_search(sortedClients.begin(), sortedClients.end(), sample);
         g.setColour(client ? clientZoneColour : zoneColour);
         g.fillRect(zone);
         g.setColour(client ? clientZoneOutlineColour : zoneOutlineColour);
-        g.drawRect(zone, 1);
+        DrawOutline(g, zone);
         if (zone.getWidth() >= minimumWidthForName) PaintZoneName(g, *sample, zone);
     }
+}
+
+// Zones are filled at alpha 0.6, so under k later zones a zone shows with
+// weight 0.4^k: under six it changes no pixel by more than 0.6 x 0.4^6 x 255
+// = 0.6 of a colour step, and drawing it is skipped. Layers that share a zone
+// (round robins, velocity stacks) are usually added together, so only the
+// next few dozen zones are searched for cover.
+bool CMapping::IsBuried(size_t index) const
+{
+    constexpr int hidingLayers = 6;
+    constexpr size_t searchedZones = 64;
+    const auto& zone = zoneRectangles[index];
+    const int right = zone.getRight();
+    const int bottom = zone.getBottom();
+    const size_t end = std::min(zoneRectangles.size(), index + 1 + searchedZones);
+    int covering = 0;
+    for (size_t j = index + 1; j < end; ++j)
+    {
+        const auto& above = zoneRectangles[j];
+        if (above.getX() <= zone.getX() && above.getY() <= zone.getY() && above.getRight() >= right &&
+            above.getBottom() >= bottom && ++covering == hidingLayers)
+            return true;
+    }
+    return false;
 }
 
 // The name reads upward: the text box starts 2 pixels above the zone's bottom
@@ -256,7 +300,7 @@ void CMapping::PaintZones(juce::Graphics& g, const ZGroup& group)
 void CMapping::PaintZoneName(juce::Graphics& g, const ZSample& sample, juce::Rectangle<int> zone) const
 {
     const int length = zone.getHeight() - 5;
-    if (length <= 0 || sample.GetSoundFile() == nullptr) return;
+    if (length < minimumNameLength || sample.GetSoundFile() == nullptr) return;
     const auto& name = sample.GetSoundFile()->GetFilenameShort();
     if (name.empty()) return;
     const juce::Graphics::ScopedSaveState saved(g);

@@ -64,6 +64,7 @@ private:
     float RowHeight() const;
     void PaintGrid(juce::Graphics& g) const;
     void PaintZones(juce::Graphics& g, const ZGroup& group);
+    bool IsBuried(size_t index) const;
     void PaintZoneName(juce::Graphics& g, const ZSample& sample, juce::Rectangle<int> zone) const;
     void DragZone(juce::Point<float> point);
     void NudgeClientSamples(int keyStep, int velocityStep);
@@ -77,5 +78,7 @@ private:
     bool lassoActive = false;
     juce::Rectangle<int> lasso;
     int highlightedColumn = -1;
-    std::vector<const ZSample*> sortedClients; // reused by every paint
+    // Reused by every paint, so that painting allocates nothing once grown.
+    std::vector<const ZSample*> sortedClients;
+    std::vector<juce::Rectangle<int>> zoneRectangles;
 };
