@@ -29,27 +29,34 @@ juce::StringArray ScriptedDialogs::Messages() const
     return texts;
 }
 
+void ScriptedDialogs::Record(Kind kind, const juce::String& text, const juce::File& start,
+                             const juce::String& detail)
+{
+    shown.push_back({kind, text, start, detail});
+    if (onShow) onShow(shown.back());
+}
+
 void ScriptedDialogs::ShowMessage(const juce::String& message)
 {
-    shown.push_back({Kind::message, message, {}, {}});
+    Record(Kind::message, message, {}, {});
 }
 
 bool ScriptedDialogs::AskOkCancel(const juce::String& message)
 {
-    shown.push_back({Kind::okCancel, message, {}, {}});
+    Record(Kind::okCancel, message, {}, {});
     return Take(okCancel, false);
 }
 
 CDialogs::Answer ScriptedDialogs::AskYesNoCancel(const juce::String& message, juce::Component*)
 {
-    shown.push_back({Kind::yesNoCancel, message, {}, {}});
+    Record(Kind::yesNoCancel, message, {}, {});
     return Take(yesNoCancel, Answer::cancel);
 }
 
 bool ScriptedDialogs::ShowOptions(const juce::String& title, const juce::String& message,
                                   juce::Component& content)
 {
-    shown.push_back({Kind::options, title, {}, message});
+    Record(Kind::options, title, {}, message);
     if (onOptions) onOptions(content);
     return Take(options, false);
 }
@@ -57,26 +64,26 @@ bool ScriptedDialogs::ShowOptions(const juce::String& title, const juce::String&
 juce::File ScriptedDialogs::ChooseFileToOpen(const juce::String& title, const juce::File& start,
                                              const juce::String& patterns)
 {
-    shown.push_back({Kind::openFile, title, start, patterns});
+    Record(Kind::openFile, title, start, patterns);
     return Take(openFile, juce::File());
 }
 
 juce::Array<juce::File> ScriptedDialogs::ChooseFilesToOpen(const juce::String& title, const juce::File& start,
                                                            const juce::String& patterns)
 {
-    shown.push_back({Kind::openFiles, title, start, patterns});
+    Record(Kind::openFiles, title, start, patterns);
     return Take(openFiles, juce::Array<juce::File>());
 }
 
 juce::File ScriptedDialogs::ChooseFileToSave(const juce::String& title, const juce::File& suggested,
                                              const juce::String& patterns)
 {
-    shown.push_back({Kind::saveFile, title, suggested, patterns});
+    Record(Kind::saveFile, title, suggested, patterns);
     return Take(saveFile, juce::File());
 }
 
 juce::File ScriptedDialogs::ChooseFolder(const juce::String& title, const juce::File& start)
 {
-    shown.push_back({Kind::folder, title, start, {}});
+    Record(Kind::folder, title, start, {});
     return Take(folder, juce::File());
 }

@@ -45,11 +45,14 @@ public:
     std::deque<juce::File> folder;
     // Runs while an options box shows, before it is answered (e.g. to set sliders).
     std::function<void(juce::Component&)> onOptions;
+    // Runs while any dialog shows, before it is answered (e.g. to look at the editor meanwhile).
+    std::function<void(const Shown&)> onShow;
 
     // Everything shown so far, in order.
     std::vector<Shown> shown;
 
     std::vector<Shown> ShownOf(Kind kind) const;
+    size_t CountOf(Kind kind) const { return ShownOf(kind).size(); }
     juce::StringArray Messages() const; // the texts of the message boxes
     void Clear() { shown.clear(); }
 
@@ -65,4 +68,7 @@ public:
     juce::File ChooseFileToSave(const juce::String& title, const juce::File& suggested,
                                 const juce::String& patterns) override;
     juce::File ChooseFolder(const juce::String& title, const juce::File& start) override;
+
+private:
+    void Record(Kind kind, const juce::String& text, const juce::File& start, const juce::String& detail);
 };

@@ -1,0 +1,59 @@
+#include "document/CToolWindow.h"
+
+namespace
+{
+const juce::Colour WindowBackground{211, 211, 211};
+}
+
+CToolWindow::CToolWindow(const juce::String& title, std::unique_ptr<juce::Component> content, bool resizable)
+    : juce::DocumentWindow(title, WindowBackground, juce::DocumentWindow::closeButton, true)
+{
+    setUsingNativeTitleBar(true);
+    setContentOwned(content.release(), true);
+    setResizable(resizable, resizable);
+    centreWithSize(getWidth(), getHeight());
+    setVisible(false);
+}
+
+void CToolWindow::ToggleShowing()
+{
+    if (isVisible())
+        setVisible(false);
+    else
+        ShowInFront();
+}
+
+void CToolWindow::ShowInFront()
+{
+    setVisible(true);
+    toFront(true);
+}
+
+void CToolWindow::closeButtonPressed()
+{
+    setVisible(false);
+}
+
+bool CToolWindow::keyPressed(const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        setVisible(false);
+        return true;
+    }
+    return juce::DocumentWindow::keyPressed(key);
+}
+
+CComingLaterContent::CComingLaterContent(const juce::String& textToShow, int width, int height)
+    : text(textToShow)
+{
+    setSize(width, height);
+}
+
+void CComingLaterContent::paint(juce::Graphics& g)
+{
+    g.fillAll(WindowBackground);
+    g.setColour(juce::Colours::black);
+    g.setFont(16.0f);
+    g.drawFittedText(text, getLocalBounds().reduced(20), juce::Justification::centred, 3);
+}

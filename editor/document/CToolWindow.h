@@ -1,0 +1,34 @@
+// A window of the editor beside the main window (preferences, player GUI
+// editor): light grey, close button only, hidden instead of closed, Escape
+// hides it too. It owns its content.
+//
+// Threads: message thread only.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class CToolWindow : public juce::DocumentWindow
+{
+public:
+    // resizable: with a corner resizer.
+    CToolWindow(const juce::String& title, std::unique_ptr<juce::Component> content, bool resizable);
+
+    // Shows the window in front, or hides it when it is showing.
+    void ToggleShowing();
+    // Shows the window and brings it to the front.
+    void ShowInFront();
+
+    void closeButtonPressed() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+};
+
+// Stands in for window content that a later version of the editor provides.
+class CComingLaterContent : public juce::Component
+{
+public:
+    CComingLaterContent(const juce::String& text, int width, int height);
+    void paint(juce::Graphics& g) override;
+
+private:
+    juce::String text;
+};
