@@ -57,28 +57,54 @@ struct Layout
     int count;
 };
 
-double FramesPerSecond(CMapping& map)
+struct Timing
 {
+    double firstFrameMilliseconds; // names are rendered once, at the first paint
+    double framesPerSecond;        // repaints after that
+};
+
+// snapshot: where to keep the first frame as PNG (none when empty).
+Timing TimePainting(CMapping& map, const juce::File& snapshot)
+{
+    using Clock = std::chrono::steady_clock;
     juce::Image image(juce::Image::RGB, mapWidth, mapHeight, true);
-    constexpr auto minimumTime = std::chrono::milliseconds(1500);
-    int frames = 0;
-    const auto start = std::chrono::steady_clock::now();
-    auto elapsed = std::chrono::steady_clock::duration::zero();
-    while (elapsed < minimumTime)
+    const auto paint = [&]
     {
         juce::Graphics g(image);
         map.paintEntireComponent(g, false);
-        ++frames;
-        elapsed = std::chrono::steady_clock::now() - start;
+    };
+    const auto firstStart = Clock::now();
+    paint();
+    const auto firstFrame = Clock::now() - firstStart;
+    if (snapshot != juce::File())
+    {
+        juce::FileOutputStream stream(snapshot);
+        stream.setPosition(0);
+        stream.truncate();
+        juce::PNGImageFormat().writeImageToStream(image, stream);
     }
-    return frames / std::chrono::duration<double>(elapsed).count();
+
+    constexpr auto minimumTime = std::chrono::milliseconds(1500);
+    int frames = 0;
+    const auto start = Clock::now();
+    auto elapsed = Clock::duration::zero();
+    while (elapsed < minimumTime)
+    {
+        paint();
+        ++frames;
+        elapsed = Clock::now() - start;
+    }
+    return {std::chrono::duration<double, std::milli>(firstFrame).count(),
+            frames / std::chrono::duration<double>(elapsed).count()};
 }
 } // namespace
 
-// With an argument n, only the n-th layout (from 1) runs.
+// With an argument n, only the n-th layout (from 1) runs; with a folder as the
+// second argument, each layout's first frame is kept there as a PNG to look at.
 int main(int argc, char** argv)
 {
     const int only = argc > 1 ? std::atoi(argv[1]) : 0;
+    const juce::File snapshots = argc > 2 ? juce::File(argv[2]) : juce::File();
     const juce::ScopedJuceInitialiser_GUI framework;
     const juce::TemporaryFile folderName;
     const juce::File folder = folderName.getFile();
@@ -96,6 +122,11 @@ int main(int argc, char** argv)
              return tagZUL_Rect{(i % 32) * 4, (i % 32) * 4 + 3, (i / 32) * 4 + 3, (i / 32) * 4};
          },
          992},
+        {"64 two-key zones x 16 velocity layers (names shown)",
+         [](int i) {
+             return tagZUL_Rect{(i % 64) * 2, (i % 64) * 2 + 1, (i / 64) * 8 + 7, (i / 64) * 8};
+         },
+         1024},
         {"1000 zones over the whole map (worst case)",
          [](int) {
              return tagZUL_Rect{0, 127, 127, 0};
@@ -103,9 +134,10 @@ int main(int argc, char** argv)
          1000},
     };
 
-    for (int index = 1; const auto& layout : layouts)
+    for (int index = 1; index <= static_cast<int>(std::size(layouts)); ++index)
     {
-        if (only != 0 && only != index++) continue;
+        const Layout& layout = layouts[index - 1];
+        if (only != 0 && only != index) continue;
         ZInstrument instrument;
         instrument.record.diskStreaming = 0;
         ZGroup* group = instrument.GetCurrentClientGroup();
@@ -116,8 +148,11 @@ int main(int argc, char** argv)
         IdleListener listener;
         CMapping map(instrument, listener);
         map.setSize(mapWidth, mapHeight);
-        std::printf("%-55s %5d samples %8.1f frames/s\n", layout.description, group->GetSampleCount(),
-                    FramesPerSecond(map));
+        const Timing timing = TimePainting(
+            map, snapshots == juce::File() ? juce::File()
+                                           : snapshots.getChildFile("layout" + juce::String(index) + ".png"));
+        std::printf("%-55s %5d samples  first frame %6.1f ms  then %6.1f frames/s\n", layout.description,
+                    group->GetSampleCount(), timing.firstFrameMilliseconds, timing.framesPerSecond);
     }
     folder.deleteRecursively();
     return 0;

@@ -9,10 +9,9 @@ constexpr int keyCount = 128;
 constexpr int highestValue = 127;
 constexpr float edgeTolerance = 2.0f;
 constexpr int minimumWidthForName = 12;
-constexpr float nameFontHeight = 14.0f;
-// A shorter box would show an ellipsis and little else, at the full cost of
-// laying out rotated text.
-constexpr int minimumNameLength = 2 * static_cast<int>(nameFontHeight);
+// A shorter box would show an ellipsis and little else.
+constexpr int minimumNameLength = 2 * static_cast<int>(ZoneNameCache::fontHeight);
+constexpr int maximumNameAcross = 2 * static_cast<int>(ZoneNameCache::fontHeight) + 4;
 
 const juce::Colour backgroundColour(211, 211, 211);
 const juce::Colour gridColour(128, 128, 128);
@@ -267,6 +266,7 @@ void CMapping::PaintZones(juce::Graphics& g, const ZGroup& group)
         DrawOutline(g, zone);
         if (zone.getWidth() >= minimumWidthForName) PaintZoneName(g, *sample, zone);
     }
+    nameImages.Trim(count);
 }
 
 // Zones are filled at alpha 0.6, so under k later zones a zone shows with
@@ -293,24 +293,19 @@ bool CMapping::IsBuried(size_t index) const
     return false;
 }
 
-// The name reads upward: the text box starts 2 pixels above the zone's bottom
-// edge and runs (height - 5) pixels towards its top, the zone's width across.
-// After rotating a quarter turn anticlockwise about that start point, the box
-// is (0, 0, height - 5, width) with its x axis pointing up the screen.
-void CMapping::PaintZoneName(juce::Graphics& g, const ZSample& sample, juce::Rectangle<int> zone) const
+// The name reads upward: its box starts 2 pixels above the zone's bottom edge
+// and runs (height - 5) pixels towards the top, the zone's width across. Two
+// lines of text need no more than maximumNameAcross of that width, so a wider
+// zone gets the name centred in a box of that width (the same layout).
+void CMapping::PaintZoneName(juce::Graphics& g, const ZSample& sample, juce::Rectangle<int> zone)
 {
     const int length = zone.getHeight() - 5;
     if (length < minimumNameLength || sample.GetSoundFile() == nullptr) return;
     const auto& name = sample.GetSoundFile()->GetFilenameShort();
     if (name.empty()) return;
-    const juce::Graphics::ScopedSaveState saved(g);
-    g.addTransform(
-        juce::AffineTransform::rotation(-juce::MathConstants<float>::halfPi)
-            .translated(static_cast<float>(zone.getX()), static_cast<float>(zone.getBottom() - 2)));
-    g.setColour(juce::Colours::white);
-    g.setFont(nameFontHeight);
-    g.drawFittedText(juce::String::fromUTF8(name.c_str()), 0, 0, length, zone.getWidth(),
-                     juce::Justification::centredRight, 2);
+    const int across = std::min(zone.getWidth(), maximumNameAcross);
+    g.drawImageAt(nameImages.Get(&sample, name, length, across), zone.getX() + (zone.getWidth() - across) / 2,
+                  zone.getBottom() - 2 - length);
 }
 
 void CMapping::mouseMove(const juce::MouseEvent& e)

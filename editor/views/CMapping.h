@@ -10,6 +10,7 @@
 #pragma once
 
 #include "document/CUIListener.h"
+#include "views/ZoneNameCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -65,7 +66,7 @@ private:
     void PaintGrid(juce::Graphics& g) const;
     void PaintZones(juce::Graphics& g, const ZGroup& group);
     bool IsBuried(size_t index) const;
-    void PaintZoneName(juce::Graphics& g, const ZSample& sample, juce::Rectangle<int> zone) const;
+    void PaintZoneName(juce::Graphics& g, const ZSample& sample, juce::Rectangle<int> zone);
     void DragZone(juce::Point<float> point);
     void NudgeClientSamples(int keyStep, int velocityStep);
     void SetHighlightedColumn(int column);
@@ -81,4 +82,5 @@ private:
     // Reused by every paint, so that painting allocates nothing once grown.
     std::vector<const ZSample*> sortedClients;
     std::vector<juce::Rectangle<int>> zoneRectangles;
+    ZoneNameCache nameImages;
 };
