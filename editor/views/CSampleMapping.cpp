@@ -29,6 +29,9 @@ CSampleMapping::CSampleMapping()
     middleCOctave.addItem("C3", 3 + octaveItemOffset);
     middleCOctave.addItem("C4", 4 + octaveItemOffset);
     middleCOctave.setSelectedId(3 + octaveItemOffset, juce::dontSendNotification);
+    // The octave convention only matters when names are read.
+    middleCOctave.setEnabled(false);
+    mapByNoteNames.onStateChange = [this] { middleCOctave.setEnabled(mapByNoteNames.getToggleState()); };
     for (juce::Component* child : std::initializer_list<juce::Component*>{
              &lowKeyLabel, &lowKey, &highKeyLabel, &highKey, &lowVelocityLabel, &lowVelocity,
              &highVelocityLabel, &highVelocity, &distributeKeys, &distributeVelocities, &mapByNoteNames,

@@ -28,7 +28,9 @@ TEST(SampleMappingOptions, DropKeyAndSingleFilesShapeThePlan)
     EXPECT_TRUE(options.distributeKeys.isEnabled());
     EXPECT_EQ(options.GetOptions().keyHigh, 40);
 
+    EXPECT_FALSE(options.middleCOctave.isEnabled());
     options.mapByNoteNames.setToggleState(true, juce::sendNotificationSync);
+    EXPECT_TRUE(options.middleCOctave.isEnabled());
     options.middleCOctave.setSelectedItemIndex(1, juce::sendNotificationSync);
     EXPECT_TRUE(options.GetOptions().mapByNoteNames);
     EXPECT_EQ(options.GetOptions().middleCOctave, 4);
