@@ -2,20 +2,12 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <platform/Platform.h>
+
 namespace
 {
 
 const char* const FolderName = "Valdor Sampler Editor";
-
-// The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config.
-juce::File UserConfigFolder()
-{
-    const juce::String configHome = juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", {});
-    if (juce::File::isAbsolutePath(configHome)) return juce::File(configHome);
-    const juce::String home = juce::SystemStats::getEnvironmentVariable("HOME", {});
-    if (juce::File::isAbsolutePath(home)) return juce::File(home).getChildFile(".config");
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
-}
 
 juce::PropertiesFile::Options SettingsOptions()
 {
@@ -36,7 +28,7 @@ juce::PropertiesFile::Options SettingsOptions()
 
 juce::File CEditorSettings::Folder()
 {
-    return UserConfigFolder().getChildFile(FolderName);
+    return juce::File(juce::String::fromUTF8(platform::UserConfigFolder().c_str())).getChildFile(FolderName);
 }
 
 std::unique_ptr<juce::PropertiesFile> CEditorSettings::OpenAppSettings()

@@ -125,8 +125,19 @@ CMainComponent::PromptResult CMainComponent::SavePrompt(bool quitting)
 void CMainComponent::Open(const juce::String& path)
 {
     if (IsInstrumentBusy()) return;
-    if (SavePrompt(false) == PromptResult::stop) return;
     juce::String chosenPath = path;
+    if (chosenPath.isNotEmpty())
+    {
+        // A command line may name the project relative to where the editor was started.
+        if (!juce::File::isAbsolutePath(chosenPath))
+            chosenPath = juce::File::getCurrentWorkingDirectory().getChildFile(chosenPath).getFullPathName();
+        if (!juce::File(chosenPath).existsAsFile())
+        {
+            dialogs.ShowMessage("This project file cannot be found:\n" + chosenPath);
+            return;
+        }
+    }
+    if (SavePrompt(false) == PromptResult::stop) return;
     if (chosenPath.isEmpty())
     {
         const juce::File chosen = dialogs.ChooseFileToOpen(
@@ -134,11 +145,6 @@ void CMainComponent::Open(const juce::String& path)
         if (chosen == juce::File()) return;
         chosenPath = chosen.getFullPathName();
         settings->setValue(SettingsKey::projectFolder, chosen.getParentDirectory().getFullPathName());
-    }
-    else if (!juce::File(chosenPath).existsAsFile())
-    {
-        dialogs.ShowMessage("This project file does not exist any more:\n" + chosenPath);
-        return;
     }
     StartTask(CTask::Kind::load, chosenPath);
 }

@@ -132,6 +132,23 @@ TEST_F(DocumentFlow, AFailedSaveReportsAndKeepsTheDocumentAsItWas)
     EXPECT_TRUE(main->IsModified());
 }
 
+TEST_F(DocumentFlow, AFailedExportWriteIsReportedAndLeavesTheModifiedFlag)
+{
+    Modify();
+    ASSERT_TRUE(main->StartExportWrite(File("no such folder/Piano").getFullPathName()));
+    ASSERT_TRUE(WaitForJob());
+    ASSERT_EQ(dialogs.Messages().size(), 1);
+    EXPECT_TRUE(dialogs.Messages()[0].startsWith("Unable to export instrument file"))
+        << dialogs.Messages()[0];
+    EXPECT_TRUE(main->IsModified());
+
+    ASSERT_TRUE(main->StartExportWrite(File("Piano").getFullPathName()));
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_TRUE(File("Piano.zul").existsAsFile());
+    EXPECT_EQ(dialogs.Messages().size(), 1);
+    EXPECT_TRUE(main->IsModified());
+}
+
 TEST_F(DocumentFlow, OpenLoadsTheProjectAndAFailedLoadStartsAfresh)
 {
     const juce::File project = MakeProject("projects/Strings.qd2", {MakeWav("samples/a.wav")}, 3);

@@ -75,3 +75,41 @@ TEST_F(DocumentMidiInput, NotesFromAnInputShowOnTheKeyboard)
     for (int note = 0; note < 128; ++note)
         EXPECT_FALSE(main->GetKeyboardState().isNoteOnForChannels(0xffff, note)) << note;
 }
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+
+TEST_F(DocumentMidiInput, TheAudioCallbackFlushesDenormalsOnWhateverThreadCallsIt)
+{
+    const juce::File project = MakeProject("Tone.qd2", {MakeWav("tone.wav")});
+    main->Open(project.getFullPathName());
+    ASSERT_TRUE(WaitForJob());
+    // A low-pass filter's state decays through the denormal range after the note.
+    ZInstrument& instrument = main->GetInstrument();
+    instrument.record.filterType = 1;
+    instrument.record.filterCutoff = 0.2f;
+    instrument.UpdateProperty();
+
+    int denormals = 0;
+    std::thread device(
+        [this, &instrument, &denormals]
+        {
+            // A device thread of its own, without the flush modes (threads inherit them from their creator).
+            _mm_setcsr(_mm_getcsr() & ~0x8040u);
+            std::vector<float> left(256), right(256);
+            float* channels[] = {left.data(), right.data()};
+            juce::AudioIODeviceCallbackContext context;
+            const uint8_t on[] = {0x90, 60, 127}, off[] = {0x80, 60, 0};
+            for (int block = 0; block < 600; ++block)
+            {
+                if (block == 0) instrument.AddMIDIMessage(on, -1);
+                if (block == 4) instrument.AddMIDIMessage(off, -1);
+                main->audioDeviceIOCallbackWithContext(nullptr, 0, channels, 2, 256, context);
+                for (float value : left)
+                    denormals += std::fpclassify(value) == FP_SUBNORMAL ? 1 : 0;
+            }
+        });
+    device.join();
+    EXPECT_EQ(denormals, 0);
+}
+#endif
