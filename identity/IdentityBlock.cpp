@@ -1,4 +1,4 @@
-#include "IdentityBlock.h"
+#include "identity/IdentityBlock.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The identity image compiled into every player module: the marker, then the
 // block (ID "VdSP", name "Valdor Player", vendor "Quenlabs", blank-padded).
 // The export and tools/identity-patch rewrite the block in copies of the module.
-#include "IdentityBlock.h"
-#include "IdentityMarker.h"
+#include "identity/IdentityBlock.h"
+#include "identity/IdentityMarker.h"
 
 // clang-format off
 extern "C" __attribute__((used, visibility("hidden")))

@@ -1,4 +1,4 @@
-#include "ModuleIdentity.h"
+#include "identity/ModuleIdentity.h"
 
 #include "platform/Platform.h"
 

@@ -1,7 +1,7 @@
 // The identity of the running player module, read from its own file.
 #pragma once
 
-#include "IdentityBlock.h"
+#include "identity/IdentityBlock.h"
 
 #include <optional>
 #include <string>

@@ -11,19 +11,15 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
-#include <map>
 #include <system_error>
-#include <tuple>
 
 namespace fs = std::filesystem;
 
 namespace
 {
 
-constexpr int8_t MaxZoneGain = 15;         // dB
-constexpr size_t MaxListedEntries = 50000; // bounds the search when the EXS file sits in a large tree
+constexpr int8_t MaxZoneGain = 15; // dB
 
 // Only regular files are opened: a pipe or device named by a damaged file could block the read.
 bool IsRegularFile(const std::string& path)
@@ -50,70 +46,6 @@ std::string Ask(ZULDelegate& delegate, std::string question)
     answer[sizeof answer - 1] = '\0';
     return answer;
 }
-
-// Finds files by name in a folder and its sub-folders. The tree is listed once,
-// on the first question. Among files of the same name the shallowest wins, then
-// the first in path order; a name that matches only when case is ignored (files
-// made on case-insensitive systems) is the fallback.
-class NearbyFiles
-{
-public:
-    explicit NearbyFiles(fs::path folder) : folder(std::move(folder)) {}
-
-    std::string Find(const std::string& name)
-    {
-        if (name.empty()) return {};
-        if (!listed) List();
-        if (const auto found = exact.find(name); found != exact.end()) return found->second.path;
-        if (const auto found = folded.find(Fold(name)); found != folded.end()) return found->second.path;
-        return {};
-    }
-
-private:
-    struct Candidate
-    {
-        int depth;
-        std::string path;
-    };
-    using Index = std::map<std::string, Candidate>;
-
-    static std::string Fold(std::string text)
-    {
-        for (char& c : text)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    }
-
-    static void Keep(Index& index, const std::string& key, const Candidate& candidate)
-    {
-        const auto [at, added] = index.emplace(key, candidate);
-        if (!added && std::tie(candidate.depth, candidate.path) < std::tie(at->second.depth, at->second.path))
-            at->second = candidate;
-    }
-
-    void List()
-    {
-        listed = true;
-        std::error_code error;
-        fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error);
-        for (size_t seen = 0;
-             !error && entry != fs::recursive_directory_iterator() && seen < MaxListedEntries;
-             entry.increment(error), ++seen)
-        {
-            std::error_code typeError;
-            if (!entry->is_regular_file(typeError)) continue;
-            const std::string name = entry->path().filename().string();
-            const Candidate candidate{entry.depth(), entry->path().string()};
-            Keep(exact, name, candidate);
-            Keep(folded, Fold(name), candidate);
-        }
-    }
-
-    fs::path folder;
-    bool listed = false;
-    Index exact;
-    Index folded;
-};
 
 // A stored 0 in the envelope fields means "unchanged", the neutral factor 1
 // (newer files store 0 there; taken as a factor it would silence the sustain).
@@ -204,9 +136,10 @@ bool ZInstrument::LoadEXS(const std::string& path)
     }
     SelectGroup(GetGroup(0));
 
-    fs::path exsFolder = fs::path(path).parent_path();
-    NearbyFiles nearby(exsFolder.empty() ? fs::path(".") : exsFolder);
+    const fs::path exsFolder = fs::path(path).parent_path();
+    const std::string nearbyFolder = exsFolder.empty() ? std::string(".") : exsFolder.string();
     std::vector<std::string> openedFrom(exsFile.samples.size()); // per sample file, the path that worked
+    std::vector<bool> searchedNearby(exsFile.samples.size());    // the tree is searched once per sample file
     const size_t zoneCount = exsFile.zones.size();
     for (size_t j = 0; j < zoneCount; ++j)
     {
@@ -233,7 +166,11 @@ bool ZInstrument::LoadEXS(const std::string& path)
         };
         tryOpen(known);
         tryOpen(samplePath);
-        if (!sample) tryOpen(nearby.Find(file.name));
+        if (!sample && !searchedNearby[zone.sampleIndex])
+        {
+            searchedNearby[zone.sampleIndex] = true;
+            tryOpen(ZULUtil::FindSampleFile(nearbyFolder, file.name));
+        }
         if (!sample && uiDelegate) tryOpen(Ask(*uiDelegate, samplePath));
         if (!sample) continue;
 

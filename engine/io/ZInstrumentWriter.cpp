@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <unistd.h>
 
 using namespace zulfile;
 
@@ -41,7 +40,7 @@ bool WriteString(FILE* stream, const std::string& text, int limit = StringLimit)
 std::string TemporaryNameFor(const std::string& target)
 {
     static std::atomic<int> counter{0};
-    return target + ".saving-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    return target + ".saving-" + std::to_string(platform::ProcessId()) + "-" + std::to_string(counter++);
 }
 
 std::string AbsolutePath(const std::string& path)

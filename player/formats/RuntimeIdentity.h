@@ -2,7 +2,7 @@
 // which take them through their JucePlugin_* macros (see the *Entry.cpp files).
 #pragma once
 
-#include "ModuleIdentity.h"
+#include "identity/ModuleIdentity.h"
 
 inline const char* ValdorRuntimePluginName()
 {

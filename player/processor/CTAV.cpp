@@ -2,8 +2,8 @@
 #include "CTAV.h"
 
 #include "CTAVParameter.h"
-#include "ModuleIdentity.h"
-#include "panel/CTAVGUI.h"
+#include "identity/ModuleIdentity.h"
+#include "CTAVGUI.h"
 
 #include <ZUL/ZVoice.h>
 #include <platform/Platform.h>

@@ -5,7 +5,7 @@
 
 #include "CTAVEditorLink.h"
 #include "HostStateChunk.h"
-#include "widgets/CLookAndFeel.h"
+#include "ui/ui.h"
 
 #include <ZUL/ZInstrument.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -81,7 +81,8 @@ public:
     void SelectGroupByIndex(int index);
     void SelectNextGroup() { SelectGroupByIndex(instrument.GetCurrentClientGroupIndex() + 1); }
     void SelectPreviousGroup() { SelectGroupByIndex(instrument.GetCurrentClientGroupIndex() - 1); }
-    // The first file under the folders of folderList that matches fileName (a wildcard), or empty.
+    // The file named fileName (literally) under the first of the ";"-separated
+    // folders of folderList that holds one, or empty.
     static juce::String FindFileInFolder(const juce::String& folderList, const juce::String& fileName);
     // Message thread: finds a missing sample, asking the user for a folder when needed.
     juce::String LocateSampleFile(const juce::String& missingPath);

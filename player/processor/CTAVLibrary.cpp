@@ -4,6 +4,8 @@
 
 #include "CTAVParameter.h"
 
+#include <ZUL/ZULUtil.h>
+
 #include <algorithm>
 
 namespace
@@ -315,8 +317,9 @@ juce::String CTAV::FindFileInFolder(const juce::String& folderList, const juce::
     if (fileName.isEmpty()) return {};
     for (const auto& folder : FoldersOf(folderList))
     {
-        const auto matches = folder.findChildFiles(juce::File::findFiles, true, fileName);
-        if (!matches.isEmpty()) return matches.getFirst().getFullPathName();
+        const std::string found =
+            ZULUtil::FindSampleFile(folder.getFullPathName().toStdString(), fileName.toStdString());
+        if (!found.empty()) return juce::String::fromUTF8(found.c_str());
     }
     return {};
 }

@@ -1,7 +1,6 @@
-#include "panel/CTAVGUI.h"
+#include "CTAVGUI.h"
 
-#include "panel/CNoteButtonMessage.h"
-#include "panel/ControlActions.h"
+#include "valdor/Version.h"
 
 #include <cmath>
 
@@ -465,7 +464,7 @@ juce::String CTAVGUI::AboutText() const
     const bool current = processor.GetCurrentPath().isNotEmpty();
     const double engineVersion = processor.GetInstrument().GetVersion() / 100.0;
     return "\nVendor: " + (current ? processor.GetVendorName() : juce::String("No instrument loaded")) +
-           "\nEngine Version: " + juce::String(engineVersion, 2) + "\n" + "Player Version: " + "2.55";
+           "\nEngine Version: " + juce::String(engineVersion, 2) + "\n" + "Player Version: " + VALDOR_DISPLAY_VERSION;
 }
 
 void CTAVGUI::ShowAboutBox()

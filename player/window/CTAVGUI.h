@@ -13,8 +13,7 @@
 
 #include "CTAV.h"
 #include "CTAVEditorLink.h"
-#include "panel/CPlayerGUI.h"
-#include "widgets/CLoadingComponent.h"
+#include "ui/ui.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 // The editor tests run on the message thread with the framework's message
 // manager and the editor's look-and-feel, as inside the program.
-#include "widgets/CLookAndFeel.h"
+#include "ui/ui.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

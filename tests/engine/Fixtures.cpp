@@ -1,8 +1,9 @@
 #include "Fixtures.h"
 
+#include "platform/Platform.h"
+
 #include <atomic>
 #include <cstring>
-#include <unistd.h>
 
 namespace fixtures
 {
@@ -11,7 +12,7 @@ TempFolder::TempFolder()
 {
     static std::atomic<int> counter{0};
     path = std::filesystem::temp_directory_path() /
-           ("valdor-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+           ("valdor-test-" + std::to_string(platform::ProcessId()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
 }

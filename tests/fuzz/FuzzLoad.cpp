@@ -1,6 +1,8 @@
 // libFuzzer driver for the instrument file reader: each input is written to
 // one file per process, probed, and loaded both as the editor and as the player
 // loads it.
+#include "platform/Platform.h"
+
 #include <ZUL/ZUL.h>
 
 #include <cstdint>
@@ -10,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/valdor_fuzz_load_" + std::to_string(getpid()) + ".zul";
+    static const std::string path = "/tmp/valdor_fuzz_load_" + std::to_string(platform::ProcessId()) + ".zul";
     static ZInstrument* instrument = []
     {
         auto* created = new ZInstrument(); // one instrument (and worker) for the whole run

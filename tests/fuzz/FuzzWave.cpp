@@ -1,12 +1,12 @@
 // libFuzzer driver for the WAV reader: each input is written to one file per
 // process and read at both precisions, in small and large requests.
 #include "ZUL/ZSoundFile.h"
+#include "platform/Platform.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -16,7 +16,7 @@ namespace
 // (libFuzzer may end the process without running exit handlers).
 std::string InputPath()
 {
-    return "/tmp/valdor_fuzz_wave_" + std::to_string(getpid()) + ".wav";
+    return "/tmp/valdor_fuzz_wave_" + std::to_string(platform::ProcessId()) + ".wav";
 }
 
 template <typename T> void Drain(ZWaveFile& wave, uint64_t request, uint64_t (ZWaveFile::*read)(T*, uint64_t))

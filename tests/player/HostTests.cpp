@@ -1,8 +1,8 @@
 // The built plug-ins in a host of ours built on JUCE's plug-in hosting. Each
 // test copies a module into a temporary folder together with its instrument
 // folder, loads it and checks what a host sees and hears.
-#include "IdentityBlock.h"
-#include "IdentityMarker.h"
+#include "identity/IdentityBlock.h"
+#include "identity/IdentityMarker.h"
 #include "InstrumentFixture.h"
 
 #include <ZUL/ZInstrument.h>

@@ -1,7 +1,7 @@
 // The identity block: its layout, the VST3 class IDs derived from it, the
 // built modules' single identity image and the patch tool.
-#include "IdentityBlock.h"
-#include "ModuleIdentity.h"
+#include "identity/IdentityBlock.h"
+#include "identity/ModuleIdentity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,18 @@
 // gtest main for the player's JUCE-based test programs: the settings file goes
 // to a private home folder, and the test thread is JUCE's message thread.
+#include "platform/Platform.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
     // The player keeps its settings under $HOME; never touch the real one.
     const auto home =
-        std::filesystem::temp_directory_path() / ("valdor-player-home-" + std::to_string(getpid()));
+        std::filesystem::temp_directory_path() / ("valdor-player-home-" + std::to_string(platform::ProcessId()));
     std::filesystem::create_directories(home);
     setenv("HOME", home.c_str(), 1);
     // No dialog may open: the tests run without a display, except the window

@@ -3,8 +3,8 @@
 //
 //   valdor-identity show MODULE
 //   valdor-identity set MODULE --id ABCD --name NAME --vendor VENDOR [--output COPY]
-#include "IdentityBlock.h"
-#include "IdentityMarker.h"
+#include "identity/IdentityBlock.h"
+#include "identity/IdentityMarker.h"
 
 #include <cstdio>
 #include <cstring>

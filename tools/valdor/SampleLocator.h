@@ -5,7 +5,6 @@
 
 #include <ZUL/ZUL.h>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,15 +41,10 @@ private:
         std::optional<std::string> askedPath;
     };
 
-    std::string FindFile(const std::string& name);
-    void IndexFolder();
-
     const ZInstrument& instrument;
     std::optional<std::string> folder;
     std::string instrumentPath;
     std::vector<Entry> entries;
-    bool indexed = false;
-    std::map<std::string, std::string> filesByName; // first path found for each file name
 };
 
 } // namespace valdor

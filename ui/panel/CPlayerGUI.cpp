@@ -1,9 +1,9 @@
-#include "panel/CPlayerGUI.h"
+#include "ui/panel/CPlayerGUI.h"
 
 #include "layout/LayoutCodec.h"
 #include "layout/LayoutImageDecoder.h"
-#include "panel/ControlActions.h"
-#include "skin/BuiltInImages.h"
+#include "ui/panel/ControlActions.h"
+#include "ui/skin/BuiltInImages.h"
 
 namespace
 {

@@ -9,10 +9,10 @@
 #pragma once
 
 #include "layout/LayoutSpec.h"
-#include "widgets/CKnob.h"
-#include "widgets/CPlayerKeyboard.h"
-#include "widgets/RFader.h"
-#include "widgets/RLevelMeter.h"
+#include "ui/widgets/CKnob.h"
+#include "ui/widgets/CPlayerKeyboard.h"
+#include "ui/widgets/RFader.h"
+#include "ui/widgets/RLevelMeter.h"
 
 #include <ZUL/ZInstrument.h>
 #include <juce_audio_utils/juce_audio_utils.h>

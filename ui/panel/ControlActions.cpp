@@ -1,4 +1,4 @@
-#include "panel/ControlActions.h"
+#include "ui/panel/ControlActions.h"
 
 #include <ZUL/ZVoice.h>
 #include <juce_audio_basics/juce_audio_basics.h>

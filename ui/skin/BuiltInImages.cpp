@@ -1,4 +1,4 @@
-#include "skin/BuiltInImages.h"
+#include "ui/skin/BuiltInImages.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "widgets/CKnob.h"
+#include "ui/widgets/CKnob.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "widgets/CLoadingComponent.h"
+#include "ui/widgets/CLoadingComponent.h"
 
 CLoadingComponent::CLoadingComponent()
 {

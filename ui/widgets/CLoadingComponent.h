@@ -6,7 +6,7 @@
 // double without a lock while the progress bar polls it.
 #pragma once
 
-#include "widgets/CSpinner.h"
+#include "ui/widgets/CSpinner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "widgets/CLookAndFeel.h"
+#include "ui/widgets/CLookAndFeel.h"
 
 CLookAndFeel::CLookAndFeel()
 {

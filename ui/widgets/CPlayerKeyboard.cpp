@@ -1,4 +1,4 @@
-#include "widgets/CPlayerKeyboard.h"
+#include "ui/widgets/CPlayerKeyboard.h"
 
 CPlayerKeyboard::CPlayerKeyboard(juce::MidiKeyboardState& state)
     : juce::MidiKeyboardComponent(state, juce::MidiKeyboardComponent::horizontalKeyboard)

@@ -1,4 +1,4 @@
-#include "widgets/CSpinner.h"
+#include "ui/widgets/CSpinner.h"
 
 namespace
 {

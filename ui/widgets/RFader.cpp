@@ -1,4 +1,4 @@
-#include "widgets/RFader.h"
+#include "ui/widgets/RFader.h"
 
 void RFader::SetThumbImage(const juce::Image& thumb)
 {

@@ -1,4 +1,4 @@
-#include "widgets/RLevelMeter.h"
+#include "ui/widgets/RLevelMeter.h"
 
 #include <algorithm>
 #include <cmath>

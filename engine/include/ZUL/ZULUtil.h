@@ -41,6 +41,13 @@ public:
     static std::string Relative2Absolute(std::string relative, std::string base);
     // The text after the last folder separator of either kind.
     static std::string FileNameOf(const std::string& path);
+    // Full path of the file named fileName in folder or its sub-folders, or
+    // empty. An exact name wins over one that differs in ASCII case only; among
+    // equals the shallowest, then the first in path order. Names are compared
+    // literally ("*" matches only "*"). Folder links are not followed, and the
+    // walk is bounded in depth and in entries. Slow for a large tree: control
+    // threads only.
+    static std::string FindSampleFile(const std::string& folder, const std::string& fileName);
 
     // Number of WAV and general sound sources currently open.
     static std::atomic<int> FileCount;

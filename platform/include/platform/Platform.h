@@ -1,5 +1,6 @@
 // Our small layer over the operating system: threads, semaphores, mutexes, the
-// millisecond clock, file opening and limits, and the floating-point mode.
+// millisecond clock, file opening and limits, the floating-point mode, and the
+// process's place on the desktop (configuration folder, default programs).
 #pragma once
 
 #include <cstdint>
@@ -82,6 +83,19 @@ char NativeSeparator();
 // Absolute path of the executable or shared object that holds address, as the
 // loader opened it (symbolic links are not resolved); empty when unknown.
 std::string ModuleFileOf(const void* address);
+
+// The folder for per-user settings: $XDG_CONFIG_HOME when it is set to an
+// absolute path, else $HOME/.config (the home folder from the user database
+// when HOME is unset).
+std::string UserConfigFolder();
+// Opens path (a file or URL) with the desktop's default program: starts
+// `xdg-open` with path as its one argument, without a shell, and does not wait
+// for it. False when it could not be started.
+bool OpenWithDefaultProgram(const std::string& path);
+// The process's identifier.
+int ProcessId();
+// True when stream is attached to a terminal.
+bool IsTerminal(FILE* stream);
 
 // Sets flush-to-zero and denormals-are-zero for the calling thread while alive.
 class ScopedDenormalsOff

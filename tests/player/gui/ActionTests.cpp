@@ -1,6 +1,6 @@
 // Control codes on a real instrument: what each code writes, which groups it
 // addresses, and that reading back gives the same position.
-#include "panel/ControlActions.h"
+#include "ui/ui.h"
 
 #include "Fixtures.h"
 

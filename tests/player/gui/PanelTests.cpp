@@ -2,9 +2,7 @@
 // trip, image keys, errors, hostile layouts and the reference renders.
 #include "GuiFixtures.h"
 #include "layout/LayoutCodec.h"
-#include "panel/CPlayerGUI.h"
-#include "skin/BuiltInImages.h"
-#include "widgets/CLoadingComponent.h"
+#include "ui/ui.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,7 @@
 // With --seeds it also writes the layout fuzzer's seed inputs.
 #include "GuiFixtures.h"
 #include "layout/LayoutCodec.h"
-#include "panel/CPlayerGUI.h"
-#include "skin/BuiltInImages.h"
-#include "widgets/CLoadingComponent.h"
-#include "widgets/CLookAndFeel.h"
+#include "ui/ui.h"
 
 #include <ZUL/ZInstrument.h>
 

@@ -1,6 +1,6 @@
 // The player GUI tests run with the framework's message manager and the
 // player's look-and-feel, as inside the plug-in.
-#include "widgets/CLookAndFeel.h"
+#include "ui/ui.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,14 +1,7 @@
 // The skinned widgets: film-strip knob frames, fader arithmetic and mouse
 // handling, meter drawing and decay, combo drawing, spinner and overlay.
 #include "GuiFixtures.h"
-#include "skin/BuiltInImages.h"
-#include "widgets/CKnob.h"
-#include "widgets/CLoadingComponent.h"
-#include "widgets/CLookAndFeel.h"
-#include "widgets/CPlayerKeyboard.h"
-#include "widgets/CSpinner.h"
-#include "widgets/RFader.h"
-#include "widgets/RLevelMeter.h"
+#include "ui/ui.h"
 
 #include <gtest/gtest.h>
 

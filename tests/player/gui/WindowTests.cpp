@@ -1,10 +1,10 @@
 // The player window on a real processor: empty library, panel and window size,
 // controls acting on the instrument, refresh without feedback, note buttons
 // and their reflection, meters, loading overlay, about text and web actions.
+#include "CTAVGUI.h"
 #include "GuiFixtures.h"
 #include "InstrumentFixture.h"
-#include "panel/CTAVGUI.h"
-#include "panel/ControlActions.h"
+#include "ui/ui.h"
 
 #include <ZUL/ZVoice.h>
 #include <gtest/gtest.h>
