@@ -1,6 +1,5 @@
 #include "ui/panel/ControlActions.h"
 
-#include <ZUL/ZVoice.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -378,8 +377,11 @@ std::optional<juce::String> LabelText(ZInstrument& instrument, int code)
 
 void Panic(ZInstrument& instrument)
 {
-    for (int i = 0; i < instrument.GetVoiceCount(); ++i)
-        if (ZVoice* voice = instrument.GetVoice(i); voice && voice->IsLive()) voice->FastRelease();
+    // The voices belong to the audio thread: the request travels through the
+    // instrument's event queue as "all sound off" (on any channel it stops
+    // every voice) and is acted on at the first frame of the next block.
+    constexpr uint8_t ControlChange = 0xB0, AllSoundOff = 120;
+    instrument.AddMIDIMessage(ControlChange, 0, AllSoundOff, 0, 0);
 }
 
 bool IsOpenableUrl(const juce::String& text)

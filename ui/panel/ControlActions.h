@@ -110,7 +110,8 @@ std::optional<bool> GroupToggleState(const ZInstrument& instrument, int code,
 // when there is none.
 std::optional<juce::String> LabelText(ZInstrument& instrument, int code);
 
-// Every live voice releases fast.
+// Every live voice releases fast, from the start of the audio thread's next
+// block; the message thread touches no voice.
 void Panic(ZInstrument& instrument);
 
 // Web addresses of text actions: only http and https open; nothing else that
