@@ -207,7 +207,8 @@ void CMainComponent::resized()
     mapping->setBounds(sampleArea);
     table->setBounds(sampleArea);
     loadingOverlay->setBounds(getLocalBounds());
-    cancelButton.setBounds(w / 2 - 60, h - 60, 120, 28);
+    // Under the overlay's progress bar.
+    cancelButton.setBounds(w / 2 - 60, h / 2 + 110, 120, 28);
 }
 
 // ---- audio and MIDI ----

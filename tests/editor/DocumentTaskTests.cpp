@@ -61,7 +61,7 @@ TEST_F(DocumentTask, ExsImportAppendsGroupsAndMarksTheDocumentModified)
 {
     const juce::File wav = MakeWav("exs/Samples/Keys C3.wav");
     fixtures::ExsWriter exs(fixtures::Newer, false);
-    exs.groups = {fixtures::GroupSpec{}};
+    exs.groups = {fixtures::GroupDescription{}};
     exs.zones = {{.root = 48, .keyHigh = 59, .end = 63, .group = 0, .sample = 0}};
     exs.samples = {
         {.name = "Keys C3.wav", .folder = wav.getParentDirectory().getFullPathName().toStdString()}};
@@ -140,13 +140,23 @@ TEST_F(DocumentTask, LocatorMatchesNamesLiterallyAndRefusesAnswersTooLongForTheE
     EXPECT_EQ(locator.Locate("/elsewhere/take?.wav"), "");
     EXPECT_EQ(locator.Locate("/elsewhere/TAKE1.WAV"), File("library/take1.wav").getFullPathName());
 
+    // An empty question asks for the folder of all samples.
+    dialogs.folder = {File("library")};
+    EXPECT_EQ(locator.Locate(""), File("library").getFullPathName());
+    EXPECT_EQ(dialogs.ShownOf(Kind::folder).back().text, "Locate sample files folder");
+    EXPECT_EQ(locator.Locate(""), ""); // cancelled: the rest of the job is answered empty
+    EXPECT_EQ(locator.Locate("/elsewhere/take1.wav"), "");
+    locator.StartJob();
+
     // A path of 512 bytes or more would be cut into another path by the engine's buffer.
     juce::String deep = "library";
     for (int i = 0; i < 3; ++i)
         deep << "/" << juce::String::repeatedString("d", 200);
     MakeWav(deep + "/far.wav");
     ASSERT_GE(File(deep + "/far.wav").getFullPathName().getNumBytesAsUTF8(), 512u);
+    const size_t questions = dialogs.CountOf(Kind::folder);
     EXPECT_EQ(locator.Locate("/elsewhere/far.wav"), "");
+    EXPECT_EQ(dialogs.CountOf(Kind::folder), questions); // found, but not answered
 }
 
 TEST_F(DocumentTask, WhileAJobRunsCommandsTouchingTheInstrumentAreRefusedAndQuitWaits)
