@@ -2,7 +2,8 @@
 # program (lowdown writes it for groff's ms macros, groff's PDF device lays it
 # out). Both tools are optional: without them the editor builds without the
 # PDF and its "Documentation..." command points to manual.md instead.
-# Included from editor/CMakeLists.txt once the program target exists.
+# Included from editor/CMakeLists.txt once the program target exists; the
+# installed manual goes where the program looks: <prefix>/share/doc/valdor-sampler.
 set(VALDOR_MANUAL_SOURCE ${CMAKE_CURRENT_LIST_DIR}/manual.md)
 set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/app/EditorDocumentation.cpp APPEND PROPERTY
              COMPILE_DEFINITIONS VALDOR_MANUAL_SOURCE="${VALDOR_MANUAL_SOURCE}")
@@ -27,8 +28,7 @@ if(VALDOR_LOWDOWN AND VALDOR_GROFF AND VALDOR_GROPDF)
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VALDOR_MANUAL_RENDERED} ${VALDOR_MANUAL_PDF}
         DEPENDS ${VALDOR_MANUAL_RENDERED})
     add_dependencies(valdor-editor valdor_manual)
-    install(FILES ${VALDOR_MANUAL_RENDERED} DESTINATION share/doc/valdor-sampler COMPONENT editor)
+    install(FILES ${VALDOR_MANUAL_RENDERED} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/valdor-sampler COMPONENT editor)
 else()
     message(STATUS "lowdown or groff not found: the editor is built without its manual document.pdf")
 endif()
-install(TARGETS valdor-editor RUNTIME DESTINATION bin COMPONENT editor)
