@@ -125,6 +125,7 @@ void CMainComponent::MoveGroup(int from, int to)
 
 void CMainComponent::NamesChanged()
 {
+    if (IsInstrumentBusy()) return;
     UpdateTitle();
     tabbar->Update();
     SetModified();
@@ -132,6 +133,7 @@ void CMainComponent::NamesChanged()
 
 void CMainComponent::CurrentGroupChanged()
 {
+    if (IsInstrumentBusy()) return;
     // Looking at another group changes no data.
     RebuildPropertyPanels();
     RefreshSampleViews();
@@ -139,6 +141,7 @@ void CMainComponent::CurrentGroupChanged()
 
 void CMainComponent::SampleSelectionChanged(bool fromTable)
 {
+    if (IsInstrumentBusy()) return;
     if (fromTable)
         mapping->repaint();
     else
@@ -149,6 +152,7 @@ void CMainComponent::SampleSelectionChanged(bool fromTable)
 
 void CMainComponent::SampleMappingChanged(bool remap)
 {
+    if (IsInstrumentBusy()) return;
     RefreshPropertyComponents();
     tableModel->UpdateContent();
     table->repaint();
@@ -182,7 +186,7 @@ void CMainComponent::ChangeSampleMappings(const std::vector<CSampleMappingEdit>&
 void CMainComponent::SamplePropertyChanged(bool wholeGroup)
 {
     ZGroup* group = instrument.GetCurrentClientGroup();
-    if (group == nullptr) return;
+    if (IsInstrumentBusy() || group == nullptr) return;
     if (wholeGroup)
         group->UpdateAllSampleProperty();
     else
@@ -195,7 +199,7 @@ void CMainComponent::SamplePropertyChanged(bool wholeGroup)
 void CMainComponent::SampleRangeChanged()
 {
     ZGroup* group = instrument.GetCurrentClientGroup();
-    if (group == nullptr) return;
+    if (IsInstrumentBusy() || group == nullptr) return;
     for (int i = 0; i < group->GetClientSampleCount(); ++i)
         group->GetClientSample(i)->UpdateSampleRange();
     RefreshPropertyComponents();
