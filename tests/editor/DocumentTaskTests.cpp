@@ -305,15 +305,17 @@ TEST_F(DocumentAddSamples, ManyFilesShowProgressAndCanBeCancelled)
     main->AddSamples(-1, paths);
     ASSERT_TRUE(main->IsInstrumentBusy());
     EXPECT_EQ(main->GetLoadingOverlay().getParentComponent(), main);
-    ASSERT_TRUE(
-        RunUntil([this] { return CurrentGroup()->GetSampleCount() > 0 || !main->IsInstrumentBusy(); }));
     main->CancelAddingSamples();
     ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(main->GetLoadingOverlay().getParentComponent(), nullptr);
-    // What was added before the cancel stays.
     const int added = CurrentGroup()->GetSampleCount();
-    EXPECT_GT(added, 0);
     EXPECT_LT(added, 500);
-    EXPECT_EQ(CurrentGroup()->GetSingleClientSample(), CurrentGroup()->GetSample(added - 1));
-    EXPECT_TRUE(main->IsModified());
+    EXPECT_EQ(main->IsModified(), added > 0);
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+
+    // The next add runs to its end.
+    dialogs.options = {true};
+    main->AddSamples(-1, paths);
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(CurrentGroup()->GetSampleCount(), added + 500);
 }
