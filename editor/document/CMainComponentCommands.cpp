@@ -174,9 +174,12 @@ bool CMainComponent::Save(bool as)
 juce::File CMainComponent::ChooseProjectFileToSave(bool as)
 {
     const juce::String title = as ? "Save Instrument As" : "Save Instrument";
-    const juce::String name = juce::String::fromUTF8(instrument.name.c_str());
-    juce::File suggested =
-        StoredFolder(*settings, SettingsKey::projectFolder).getChildFile(name + ProjectExtension);
+    // Without a name the suggestion would be a hidden file; without a folder, the home folder.
+    juce::String name = juce::String::fromUTF8(instrument.name.c_str()).trim();
+    if (name.isEmpty()) name = "Untitled";
+    juce::File folder = StoredFolder(*settings, SettingsKey::projectFolder);
+    if (folder == juce::File()) folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    juce::File suggested = folder.getChildFile(name + ProjectExtension);
     for (;;)
     {
         const juce::File chosen = dialogs.ChooseFileToSave(title, suggested, ProjectPatterns);

@@ -77,6 +77,8 @@ TEST_F(DocumentFlow, SaveAsksForANameAppendsTheExtensionAndAdoptsThePathOnSucces
     const auto asked = dialogs.ShownOf(Kind::saveFile);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, "Save Instrument");
+    EXPECT_EQ(asked[0].detail, "*.qd2;*.QD2");
+    EXPECT_EQ(asked[0].start.getFileName(), "Untitled.qd2");
     EXPECT_TRUE(File("projects/Piano.qd2").existsAsFile());
     EXPECT_EQ(main->GetProjectPath(), File("projects/Piano.qd2").getFullPathName());
     EXPECT_EQ(Title(), "Piano - Valdor Sampler Editor");
@@ -91,6 +93,7 @@ TEST_F(DocumentFlow, SaveAsksForANameAppendsTheExtensionAndAdoptsThePathOnSucces
     main->PerformCommand(EditorCommand::saveAs);
     ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(dialogs.ShownOf(Kind::saveFile).back().text, "Save Instrument As");
+    EXPECT_EQ(dialogs.ShownOf(Kind::saveFile).back().start, File("projects/Untitled.qd2"));
     EXPECT_TRUE(File("projects/Upper.QD2").existsAsFile());
     EXPECT_FALSE(File("projects/Upper.QD2.qd2").exists());
     EXPECT_EQ(Title(), "Upper - Valdor Sampler Editor");
