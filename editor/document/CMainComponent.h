@@ -165,7 +165,10 @@ private:
     void RefreshSampleViews();
     void RebuildPropertyPanels();
     void RefreshPropertyComponents();
-    void SetModified() { modified = true; }
+    // Every change of instrument data ends here: the one place that marks the
+    // document modified (and where undo steps will be recorded).
+    void DataChanged(const juce::String& actionName);
+    void MappingChanged(bool remap, const juce::String& actionName);
     bool IsSampleInCurrentGroup(const ZSample* sample) const;
 
     // Jobs (CMainComponentTasks.cpp).

@@ -91,7 +91,7 @@ void CMainComponent::FinishAddSamples(bool succeeded)
     if (lastAddedFolder.isNotEmpty()) settings->setValue(SettingsKey::sampleFolder, lastAddedFolder);
     RebuildPropertyPanels();
     RefreshSampleViews();
-    if (succeeded) SetModified();
+    if (succeeded) DataChanged("Add Samples");
 
     if (!addFailures.isEmpty())
     {

@@ -209,7 +209,7 @@ void CMainComponent::AddGroup()
     if (group == nullptr) return;
     instrument.SetCurrentClientGroup(instrument.GetGroupCount() - 1);
     RefreshAllViews();
-    SetModified();
+    DataChanged("Add Group");
 }
 
 void CMainComponent::ImportExs()

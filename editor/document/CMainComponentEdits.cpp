@@ -11,6 +11,11 @@
 
 #include <algorithm>
 
+void CMainComponent::DataChanged(const juce::String&)
+{
+    modified = true;
+}
+
 void CMainComponent::EditStructure(const std::function<void()>& edit)
 {
     instrument.SetBypass(true);
@@ -57,7 +62,7 @@ void CMainComponent::DeleteSample(ZSample* sample, bool ask)
     EditStructure([group, sample] { group->RemoveSample(sample); });
     RebuildPropertyPanels();
     RefreshSampleViews();
-    SetModified();
+    DataChanged("Delete Sample");
 }
 
 void CMainComponent::DeleteClientSamples()
@@ -76,7 +81,7 @@ void CMainComponent::DeleteClientSamples()
         });
     RebuildPropertyPanels();
     RefreshSampleViews();
-    SetModified();
+    DataChanged("Delete Samples");
 }
 
 void CMainComponent::DeleteGroup(ZGroup* group)
@@ -93,7 +98,7 @@ void CMainComponent::DeleteGroup(ZGroup* group)
         return;
     EditStructure([this, group] { instrument.RemoveGroup(group); });
     RefreshAllViews();
-    SetModified();
+    DataChanged("Delete Group");
 }
 
 void CMainComponent::ToggleGroupSelection(ZGroup* group)
@@ -108,7 +113,7 @@ void CMainComponent::ToggleGroupSelection(ZGroup* group)
                 instrument.SelectGroup(group);
         });
     // The selection is saved with the instrument; the tabs follow through GroupSelectionChanged.
-    SetModified();
+    DataChanged("Select Group");
 }
 
 void CMainComponent::MoveGroup(int from, int to)
@@ -120,7 +125,7 @@ void CMainComponent::MoveGroup(int from, int to)
     EditStructure([this, from, to] { instrument.MoveGroup(from, to); });
     instrument.SetCurrentClientGroup(to);
     RefreshAllViews();
-    SetModified();
+    DataChanged("Move Group");
 }
 
 void CMainComponent::NamesChanged()
@@ -128,7 +133,7 @@ void CMainComponent::NamesChanged()
     if (IsInstrumentBusy()) return;
     UpdateTitle();
     tabbar->Update();
-    SetModified();
+    DataChanged("Rename");
 }
 
 void CMainComponent::CurrentGroupChanged()
@@ -153,6 +158,11 @@ void CMainComponent::SampleSelectionChanged(bool fromTable)
 void CMainComponent::SampleMappingChanged(bool remap)
 {
     if (IsInstrumentBusy()) return;
+    MappingChanged(remap, "Change Mapping");
+}
+
+void CMainComponent::MappingChanged(bool remap, const juce::String& actionName)
+{
     RefreshPropertyComponents();
     tableModel->UpdateContent();
     table->repaint();
@@ -162,10 +172,11 @@ void CMainComponent::SampleMappingChanged(bool remap)
         mapping->repaint();
         if (ZGroup* group = instrument.GetCurrentClientGroup()) group->UpdateSampleMapping();
     }
-    SetModified();
+    DataChanged(actionName);
 }
 
-void CMainComponent::ChangeSampleMappings(const std::vector<CSampleMappingEdit>& edits, const juce::String&)
+void CMainComponent::ChangeSampleMappings(const std::vector<CSampleMappingEdit>& edits,
+                                          const juce::String& actionName)
 {
     if (IsInstrumentBusy()) return;
     bool changed = false;
@@ -180,7 +191,7 @@ void CMainComponent::ChangeSampleMappings(const std::vector<CSampleMappingEdit>&
         record.rootNote = juce::jlimit(0, 127, edit.rootNote);
         changed = true;
     }
-    if (changed) SampleMappingChanged(true);
+    if (changed) MappingChanged(true, actionName);
 }
 
 void CMainComponent::SamplePropertyChanged(bool wholeGroup)
@@ -193,7 +204,7 @@ void CMainComponent::SamplePropertyChanged(bool wholeGroup)
         for (int i = 0; i < group->GetClientSampleCount(); ++i)
             group->GetClientSample(i)->UpdateProperty();
     instrument.UpdateProperty();
-    SetModified();
+    DataChanged("Change Samples");
 }
 
 void CMainComponent::SampleRangeChanged()
@@ -203,5 +214,5 @@ void CMainComponent::SampleRangeChanged()
     for (int i = 0; i < group->GetClientSampleCount(); ++i)
         group->GetClientSample(i)->UpdateSampleRange();
     RefreshPropertyComponents();
-    SetModified();
+    DataChanged("Change Sample Range");
 }

@@ -174,7 +174,7 @@ void CMainComponent::FinishTask()
         RefreshAllViews();
         UpdateTitle();
         if (succeeded)
-            SetModified();
+            DataChanged("Import EXS24");
         else
             dialogs.ShowMessage("Unable to load this EXS24 sampler file");
         break;

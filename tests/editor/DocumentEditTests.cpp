@@ -234,3 +234,28 @@ TEST_F(DocumentEdit, StructuralEditsWhileTheAudioThreadPlays)
     audio.join();
     EXPECT_EQ(GroupCount(), 3);
 }
+
+TEST_F(DocumentEdit, MappingEditsWriteOnlySamplesOfTheCurrentGroupAndRebuildItsMap)
+{
+    OpenThreeGroups();
+    ZGroup* first = main->GetInstrument().GetGroup(0);
+    main->GetTabbar().setCurrentTabIndex(0);
+    ASSERT_EQ(CurrentGroup(), first);
+    ZSample* a = first->GetSample(0);
+    ZSample* b = first->GetSample(1);
+    ZSample stranger(&main->GetInstrument(), File("samples/a.wav").getFullPathName().toStdString());
+    const int strangerKeyLow = stranger.record.keyLow;
+
+    main->ChangeSampleMappings({{a, {10, 20, 100, 30}, 15}, {&stranger, {1, 2, 3, 0}, 1}}, "Move Zone");
+    EXPECT_EQ(a->record.keyLow, 10);
+    EXPECT_EQ(a->record.keyHigh, 20);
+    EXPECT_EQ(a->record.velocityHigh, 100);
+    EXPECT_EQ(a->record.velocityLow, 30);
+    EXPECT_EQ(a->record.rootNote, 15);
+    EXPECT_EQ(stranger.record.keyLow, strangerKeyLow);
+    EXPECT_TRUE(main->IsModified());
+    // Key 5 now holds only b (a moved away); key 15 at velocity 50 holds both.
+    const auto low = first->GetMapCell(5, 50);
+    EXPECT_TRUE(low.size() == 1 && low[0] == b);
+    EXPECT_EQ(first->GetMapCell(15, 50).size(), 2u);
+}
