@@ -102,14 +102,14 @@ std::optional<std::string> XDoTool::Run(const std::vector<std::string>& argument
         command.add(juce::String::fromUTF8(argument.c_str()));
     juce::ChildProcess process;
     if (!process.start(command, juce::ChildProcess::wantStdOut)) return std::nullopt;
-    const juce::String output = process.readAllProcessOutput();
+    // Its few lines of output fit the pipe: wait first, so that a hung call times out.
     if (!process.waitForProcessToFinish(XDoToolTimeoutMilliseconds))
     {
         process.kill();
         return std::nullopt;
     }
     if (process.getExitCode() != 0) return std::nullopt;
-    return output.toStdString();
+    return process.readAllProcessOutput().toStdString();
 }
 
 bool XDoTool::Available()
@@ -154,6 +154,23 @@ bool XDoTool::Focus(const std::string& window)
 bool XDoTool::Key(const std::string& keys)
 {
     return Run({"key", keys}).has_value();
+}
+
+bool XDoTool::Type(const std::string& text)
+{
+    return Run({"type", "--delay", "5", text}).has_value();
+}
+
+int XDoTool::Height(const std::string& window)
+{
+    // "--shell" prints WINDOW=, X=, Y=, WIDTH=, HEIGHT=, SCREEN= lines.
+    const auto output = Run({"getwindowgeometry", "--shell", window});
+    if (!output) return 0;
+    juce::StringArray lines;
+    lines.addLines(juce::String(*output));
+    for (const auto& line : lines)
+        if (line.startsWith("HEIGHT=")) return line.fromFirstOccurrenceOf("=", false, false).getIntValue();
+    return 0;
 }
 
 bool XDoTool::Click(const std::string& window, int x, int y)

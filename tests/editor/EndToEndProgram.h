@@ -62,8 +62,12 @@ public:
     static bool Focus(const std::string& window);
     // Key names as xdotool spells them ("F4", "ctrl+a", "Return").
     static bool Key(const std::string& keys);
+    // Types the text into the window that has the focus.
+    static bool Type(const std::string& text);
     // A left click at a point relative to the window's top left corner.
     static bool Click(const std::string& window, int x, int y);
+    // The window's height in pixels; 0 when unknown.
+    static int Height(const std::string& window);
 
 private:
     // Runs xdotool with the arguments; its standard output, or nothing when it failed.

@@ -1,8 +1,7 @@
-// The real program, driven through the X server as a user drives it: start it
-// on the demo project, switch to the sample table, add two samples through the
-// file chooser and the "Sample Mapping" box, quit from the File menu and say
-// "Yes" to saving. What it did is checked from outside: its exit, the project
-// file it saved (read back by the engine) and the settings file it wrote.
+// The real program, driven through the X server as a user drives it, with
+// keyboard shortcuts, the File menu and the framework's own file chooser. What
+// it did is checked from outside: its exit, the project file it saved (read
+// back by the engine), its window title and the settings file it wrote.
 //
 // Runs under the test's virtual X server (xvfb-run) with xdotool; skipped
 // without them.
@@ -17,7 +16,9 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using endtoend::ExactName;
@@ -36,9 +37,13 @@ constexpr const char* EditorBinary = "";
 constexpr int StartTimeout = 60000;
 constexpr int DialogTimeout = 20000;
 constexpr int ExitTimeout = 60000;
+constexpr int KeyRoundMilliseconds = 1000;
 
-const std::string MessageBoxTitle = "Valdor Sampler Editor";
-// The position of "File" in the menu bar, from the window's top left corner.
+const std::string ProductName = "Valdor Sampler Editor"; // also the title of its message boxes
+// Points in the framework's file chooser (600 x 500 pixels) and the menu bar,
+// from the top left corner of their windows.
+constexpr int FileListX = 300, FileListY = 250;
+constexpr int FileNameBoxX = 300, FileNameBoxFromBottom = 63;
 constexpr int FileMenuX = 20, FileMenuY = 10;
 
 struct SampleFound
@@ -46,13 +51,13 @@ struct SampleFound
     int keyLow = -1, keyHigh = -1, velocityLow = -1, velocityHigh = -1, rootNote = -1;
 };
 
-// The samples of a project file by short file name, read by the engine.
+// What the engine reads from a project file.
 struct ProjectContent
 {
     bool loaded = false;
-    int groups = 0;
+    std::vector<std::string> groupNames;
     int samples = 0;
-    std::map<std::string, SampleFound> byName;
+    std::map<std::string, SampleFound> byName; // by short file name
 };
 
 ProjectContent ReadProject(const fs::path& file)
@@ -61,11 +66,11 @@ ProjectContent ReadProject(const fs::path& file)
     ZInstrument instrument;
     instrument.SetBypass(true);
     content.loaded = instrument.Load(file.string(), false);
-    content.groups = instrument.GetGroupCount();
     content.samples = instrument.GetTotalSampleCount();
     for (int g = 0; g < instrument.GetGroupCount(); ++g)
     {
         const ZGroup* group = instrument.GetGroup(g);
+        content.groupNames.push_back(group->name);
         for (int s = 0; s < group->GetSampleCount(); ++s)
         {
             ZSample* sample = group->GetSample(s);
@@ -77,104 +82,138 @@ ProjectContent ReadProject(const fs::path& file)
     return content;
 }
 
-// Answers the box of a machine without sound, if the program showed one.
-void DismissDeviceMessage()
-{
-    for (const auto& box : XDoTool::Windows(ExactName(MessageBoxTitle)))
-        if (XDoTool::Focus(box)) XDoTool::Key("Return");
-}
-
 } // namespace
 
-TEST(EditorEndToEnd, OpensTheDemoAddsSamplesAndSavesWhenQuitting)
+class EditorEndToEnd : public testing::Test
 {
-    if (std::string(EditorBinary).empty()) GTEST_SKIP() << "the editor program is not built";
-    if (!XDoTool::Available()) GTEST_SKIP() << "needs xdotool and an X server (the xvfb-run ctest entry)";
+protected:
+    void SetUp() override
+    {
+        if (std::string(EditorBinary).empty()) GTEST_SKIP() << "the editor program is not built";
+        if (!XDoTool::Available()) GTEST_SKIP() << "needs xdotool and an X server (the xvfb-run ctest entry)";
+        fs::create_directories(noPrograms);
+    }
+
+    // Starts the program in workingFolder under its own settings folder and
+    // waits for its main window titled "<title> - Valdor Sampler Editor".
+    // Without a desktop chooser program on its PATH it shows the framework's
+    // own file chooser, which opens in the working folder when no folder is
+    // stored yet.
+    std::string Start(const std::vector<std::string>& arguments, const fs::path& workingFolder,
+                      const std::string& title)
+    {
+        editor = std::make_unique<endtoend::ProgramProcess>(
+            EditorBinary, arguments,
+            std::map<std::string, std::string>{{"XDG_CONFIG_HOME", config.string()},
+                                               {"PATH", noPrograms.string()}},
+            workingFolder.string());
+        EXPECT_TRUE(editor->Started());
+        const auto window = XDoTool::WaitForWindow(ExactName(title + " - " + ProductName), StartTimeout);
+        if (!window) return {};
+        // A machine without sound says so once the window is up.
+        for (const auto& box : XDoTool::Windows(ExactName(ProductName)))
+            if (XDoTool::Focus(box)) XDoTool::Key("Return");
+        XDoTool::Focus(*window);
+        return *window;
+    }
+
+    // A dialog of the program: waits for it and gives it the focus.
+    static std::optional<std::string> Dialog(const std::string& title)
+    {
+        const auto dialog = XDoTool::WaitForWindow(ExactName(title), DialogTimeout);
+        if (dialog && !XDoTool::Focus(*dialog)) return std::nullopt;
+        return dialog;
+    }
+
+    // Repeats keys until the dialog has gone (a chooser fills its list from
+    // a background thread and takes a typed path in two steps), giving each
+    // round time to close it so that no key reaches the next window.
+    static bool KeysUntilClosed(const std::string& title, const std::vector<std::string>& keys)
+    {
+        const auto closed = [&] { return XDoTool::Windows(ExactName(title)).empty(); };
+        return endtoend::PollUntil(
+            [&]
+            {
+                for (const auto& key : keys)
+                    XDoTool::Key(key);
+                return endtoend::PollUntil(closed, KeyRoundMilliseconds);
+            },
+            DialogTimeout);
+    }
+
+    // File > Exit: the menu opens under "File"; Up from no item selects the last one.
+    static bool ChooseExit(const std::string& window)
+    {
+        const size_t windowsBeforeMenu = XDoTool::AllWindows().size();
+        return XDoTool::Focus(window) && XDoTool::Click(window, FileMenuX, FileMenuY) &&
+               endtoend::PollUntil([&] { return XDoTool::AllWindows().size() > windowsBeforeMenu; },
+                                   DialogTimeout) &&
+               XDoTool::Key("Up") && XDoTool::Key("Return");
+    }
+
+    std::unique_ptr<juce::PropertiesFile> Settings() const
+    {
+        juce::PropertiesFile::Options format;
+        format.storageFormat = juce::PropertiesFile::storeAsBinary;
+        format.ignoreCaseOfKeyNames = true;
+        const juce::File file(juce::String((config / ProductName / "appsettings.dat").string()));
+        EXPECT_TRUE(file.existsAsFile()) << file.getFullPathName();
+        return std::make_unique<juce::PropertiesFile>(file, format);
+    }
 
     support::TempFolder temp;
-    const fs::path projectFolder = temp.Path() / "project";
-    const fs::path newSamples = temp.Path() / "new samples";
     const fs::path config = temp.Path() / "config";
     const fs::path noPrograms = temp.Path() / "bin";
+    std::unique_ptr<endtoend::ProgramProcess> editor;
+};
+
+TEST_F(EditorEndToEnd, OpensTheDemoAddsSamplesAndSavesWhenQuitting)
+{
+    const fs::path projectFolder = temp.Path() / "project";
+    const fs::path newSamples = temp.Path() / "new samples";
     const fs::path demo = fs::path(VALDOR_DEMO_PROJECT).parent_path();
     fs::create_directories(projectFolder);
     fs::copy(demo / "Demo.qd2", projectFolder);
     fs::copy(demo / "samples", projectFolder / "samples", fs::copy_options::recursive);
     fs::create_directories(newSamples);
-    fs::create_directories(noPrograms);
     support::WriteWav16(newSamples / "low.wav", support::TestTone(256));
     support::WriteWav16(newSamples / "high.wav", support::TestTone(256));
     const fs::path project = projectFolder / "Demo.qd2";
     const ProjectContent before = ReadProject(project);
     ASSERT_TRUE(before.loaded);
 
-    // Without a desktop chooser program on its PATH the program shows the
-    // framework's own file chooser, which opens in the working folder when no
-    // sample folder is stored yet.
-    endtoend::ProgramProcess editor(EditorBinary, {project.string()},
-                                    {{"XDG_CONFIG_HOME", config.string()}, {"PATH", noPrograms.string()}},
-                                    newSamples.string());
-    ASSERT_TRUE(editor.Started());
-
     // The title names the project once it has loaded.
-    const auto window = XDoTool::WaitForWindow(ExactName("Demo - " + MessageBoxTitle), StartTimeout);
-    ASSERT_TRUE(window) << "the main window never showed the loaded demo";
-    DismissDeviceMessage();
-    ASSERT_TRUE(XDoTool::Focus(*window));
+    const std::string window = Start({project.string()}, newSamples, "Demo");
+    ASSERT_FALSE(window.empty()) << "the main window never showed the loaded demo";
     ASSERT_TRUE(XDoTool::Key("F4")); // to the sample table
 
     ASSERT_TRUE(XDoTool::Key("F3"));
-    const auto chooser = XDoTool::WaitForWindow(ExactName("Add Samples"), DialogTimeout);
+    const auto chooser = Dialog("Add Samples");
     ASSERT_TRUE(chooser) << "F3 showed no file chooser";
-    ASSERT_TRUE(XDoTool::Focus(*chooser));
-    // A click into the file list gives it the focus; the list fills from a
-    // background thread, so select all and confirm until the chooser closes.
-    ASSERT_TRUE(XDoTool::Click(*chooser, 300, 250));
-    EXPECT_TRUE(endtoend::PollUntil(
-        [&]
-        {
-            XDoTool::Key("ctrl+a");
-            XDoTool::Key("Return");
-            return XDoTool::Windows(ExactName("Add Samples")).empty();
-        },
-        DialogTimeout))
-        << "the chooser did not take the two files";
+    // A click into the file list gives it the focus; select all and confirm.
+    ASSERT_TRUE(XDoTool::Click(*chooser, FileListX, FileListY));
+    EXPECT_TRUE(KeysUntilClosed("Add Samples", {"ctrl+a", "Return"})) << "the chooser did not take the files";
 
-    const auto options = XDoTool::WaitForWindow(ExactName("Sample Mapping"), DialogTimeout);
-    ASSERT_TRUE(options) << "no \"Sample Mapping\" box after choosing files";
-    ASSERT_TRUE(XDoTool::Focus(*options));
-    ASSERT_TRUE(XDoTool::Key("Return")); // OK: spread evenly over the keys
+    ASSERT_TRUE(Dialog("Sample Mapping")) << "no \"Sample Mapping\" box after choosing files";
+    ASSERT_TRUE(KeysUntilClosed("Sample Mapping", {"Return"})); // OK: spread evenly over the keys
 
-    // File > Exit: the menu opens under "File"; Up from no item selects the last one.
-    ASSERT_TRUE(endtoend::PollUntil([&] { return XDoTool::Windows(ExactName("Sample Mapping")).empty(); },
-                                    DialogTimeout));
-    ASSERT_TRUE(XDoTool::Focus(*window));
-    const size_t windowsBeforeMenu = XDoTool::AllWindows().size();
-    ASSERT_TRUE(XDoTool::Click(*window, FileMenuX, FileMenuY));
-    ASSERT_TRUE(
-        endtoend::PollUntil([&] { return XDoTool::AllWindows().size() > windowsBeforeMenu; }, DialogTimeout))
-        << "the File menu did not open";
-    ASSERT_TRUE(XDoTool::Key("Up"));
-    ASSERT_TRUE(XDoTool::Key("Return"));
-
-    const auto prompt = XDoTool::WaitForWindow(ExactName(MessageBoxTitle), DialogTimeout);
-    ASSERT_TRUE(prompt) << "quitting with changes asked nothing";
-    ASSERT_TRUE(XDoTool::Focus(*prompt));
+    ASSERT_TRUE(ChooseExit(window));
+    ASSERT_TRUE(Dialog(ProductName)) << "quitting with changes asked nothing";
     ASSERT_TRUE(XDoTool::Key("Return")); // "Yes"
 
-    const auto exitStatus = editor.WaitForExit(ExitTimeout);
+    const auto exitStatus = editor->WaitForExit(ExitTimeout);
     ASSERT_TRUE(exitStatus) << "the program did not quit after saving";
     EXPECT_EQ(*exitStatus, 0);
 
     // Two files spread over keys 0..127: 128 / 2 = 64 keys each, the root in
-    // the middle of each zone, the full velocity range.
+    // the middle of each zone, the full velocity range. The chooser lists
+    // files by name, so "high.wav" comes first.
     const ProjectContent after = ReadProject(project);
     ASSERT_TRUE(after.loaded);
-    EXPECT_EQ(after.groups, before.groups);
+    EXPECT_EQ(after.groupNames, before.groupNames);
     EXPECT_EQ(after.samples, before.samples + 2);
     ASSERT_EQ(after.byName.count("high.wav"), 1u);
     ASSERT_EQ(after.byName.count("low.wav"), 1u);
-    // The chooser lists files by name: "high.wav" comes first.
     const SampleFound high = after.byName.at("high.wav"), low = after.byName.at("low.wav");
     EXPECT_EQ(high.keyLow, 0);
     EXPECT_EQ(high.keyHigh, 63);
@@ -185,17 +224,54 @@ TEST(EditorEndToEnd, OpensTheDemoAddsSamplesAndSavesWhenQuitting)
     EXPECT_EQ(low.velocityLow, 0);
     EXPECT_EQ(low.velocityHigh, 127);
 
-    // The settings the program wrote while running and at its exit.
-    juce::PropertiesFile::Options format;
-    format.storageFormat = juce::PropertiesFile::storeAsBinary;
-    format.ignoreCaseOfKeyNames = true;
-    const juce::File settingsFile(
-        juce::String((config / "Valdor Sampler Editor" / "appsettings.dat").string()));
-    ASSERT_TRUE(settingsFile.existsAsFile());
-    juce::PropertiesFile settings(settingsFile, format);
-    EXPECT_FALSE(settings.getBoolValue("mapview", true));
-    EXPECT_EQ(settings.getValue("sample folder"), juce::String(newSamples.string()));
-    EXPECT_EQ(settings.getValue("window"), "50 100 1100 700");
-    EXPECT_EQ(settings.getValue("recentfiles"), juce::String(project.string()));
-    EXPECT_TRUE(fs::exists(config / "Valdor Sampler Editor" / "audiosettings.xml"));
+    // The settings it wrote while running and at its exit.
+    const auto settings = Settings();
+    EXPECT_FALSE(settings->getBoolValue("mapview", true));
+    EXPECT_EQ(settings->getValue("sample folder"), juce::String(newSamples.string()));
+    EXPECT_EQ(settings->getValue("window"), "50 100 1100 700");
+    EXPECT_EQ(settings->getValue("recentfiles"), juce::String(project.string()));
+    EXPECT_TRUE(fs::exists(config / ProductName / "audiosettings.xml"));
+}
+
+TEST_F(EditorEndToEnd, SavesANewInstrumentUnderATypedNameAndQuitsWithoutAsking)
+{
+    const fs::path folder = temp.Path() / "instruments";
+    fs::create_directories(folder);
+
+    const std::string window = Start({}, folder, "Untitled");
+    ASSERT_FALSE(window.empty()) << "the main window never showed";
+    ASSERT_TRUE(XDoTool::Key("F2")); // "Add Group"
+    ASSERT_TRUE(XDoTool::Key("ctrl+s"));
+
+    // A never saved instrument asks for a name; typed without its extension.
+    const auto chooser = Dialog("Save Instrument");
+    ASSERT_TRUE(chooser) << "Ctrl+S showed no file chooser";
+    const int height = XDoTool::Height(*chooser);
+    ASSERT_GT(height, FileNameBoxFromBottom);
+    ASSERT_TRUE(XDoTool::Click(*chooser, FileNameBoxX, height - FileNameBoxFromBottom));
+    ASSERT_TRUE(XDoTool::Key("ctrl+a"));
+    ASSERT_TRUE(XDoTool::Type((folder / "Piano").string()));
+    EXPECT_TRUE(KeysUntilClosed("Save Instrument", {"Return"})) << "the chooser did not take the name";
+
+    // The title follows the saved project.
+    ASSERT_TRUE(XDoTool::WaitForWindow(ExactName("Piano - " + ProductName), DialogTimeout))
+        << "the title does not name the saved project";
+
+    // Nothing changed since the save: Exit quits at once.
+    ASSERT_TRUE(ChooseExit(window));
+    const auto exitStatus = editor->WaitForExit(ExitTimeout);
+    ASSERT_TRUE(exitStatus) << "the program did not quit (did it ask to save?)";
+    EXPECT_EQ(*exitStatus, 0);
+
+    EXPECT_FALSE(fs::exists(folder / "Piano"));
+    const ProjectContent saved = ReadProject(folder / "Piano.qd2");
+    ASSERT_TRUE(saved.loaded) << "no Piano.qd2";
+    ASSERT_EQ(saved.groupNames.size(), 2u);
+    EXPECT_EQ(saved.groupNames[1], "Untitled Group");
+    EXPECT_EQ(saved.samples, 0);
+
+    // The chosen folder is remembered; saving does not touch the recent projects.
+    const auto settings = Settings();
+    EXPECT_EQ(settings->getValue("project folder"), juce::String(folder.string()));
+    EXPECT_EQ(settings->getValue("recentfiles"), "");
 }
