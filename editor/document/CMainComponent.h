@@ -184,7 +184,7 @@ private:
     void ShowOverlay(bool show);
     void ReportQuitReady();
 
-    // ---- members (destroyed in reverse order) ----
+    // ---- members: message thread unless marked; the destructor deletes the views first ----
     juce::String missingSampleText; // the sample request passing to the message thread and back
     juce::PropertyPanel propertyPanel;
     std::unique_ptr<CTabbar> tabbar;
