@@ -5,6 +5,7 @@
 
 #include "app/EditorCommands.h"
 #include "document/CEditorSettings.h"
+#include "ui/widgets/CLoadingComponent.h"
 
 using Kind = ScriptedDialogs::Kind;
 using Answer = CDialogs::Answer;
@@ -268,10 +269,12 @@ TEST_F(DocumentFlow, QuitWithSaveQuitsOnlyAfterASuccessfulSave)
     EXPECT_TRUE(dialogs.Messages()[0].startsWith("Unable to save project file"));
     EXPECT_TRUE(main->IsModified());
 
-    // A successful one quits.
+    // A successful one quits, without covering the window meanwhile.
     ASSERT_TRUE(File("Kept.qd2").deleteRecursively());
     dialogs.yesNoCancel = {Answer::yes};
     EXPECT_FALSE(main->RequestQuit());
+    EXPECT_TRUE(main->IsInstrumentBusy());
+    EXPECT_EQ(main->GetLoadingOverlay().getParentComponent(), nullptr);
     ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(File("Kept.qd2").existsAsFile());
