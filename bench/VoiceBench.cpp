@@ -1,6 +1,7 @@
 // Rendering cost of the audio loop with many sounding voices, per kind of sound,
 // quality and instruction set of the block kernels.
-#include "Fixtures.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 
 #include <ZUL/ZUL.h>
 #include <ZUL/ZVoice.h>
@@ -30,7 +31,7 @@ public:
 };
 
 // Looping, so that every voice keeps sounding for the whole run.
-std::string WriteTone(const fixtures::TempFolder& folder, int channels)
+std::string WriteTone(const support::TempFolder& folder, int channels)
 {
     std::vector<int16_t> values;
     for (int i = 0; i < SampleFrames; ++i)
@@ -39,7 +40,7 @@ std::string WriteTone(const fixtures::TempFolder& folder, int channels)
         if (channels == 2) values.push_back(static_cast<int16_t>(std::sin(i * 0.029) * 9000));
     }
     const std::string path = folder.File("tone.wav");
-    fixtures::WriteWav16(path, values, channels, 44100, 60, fixtures::WavLoop{1000, SampleFrames - 1000});
+    support::WriteWav16(path, values, channels, 44100, 60, support::WavLoop{1000, SampleFrames - 1000});
     return path;
 }
 
@@ -59,7 +60,7 @@ void RenderVoices(benchmark::State& state)
         state.SkipWithError("the processor lacks this instruction set");
         return;
     }
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     const std::string path = WriteTone(folder, steady ? 1 : 2);
 
     BenchInstrument instrument(voices);

@@ -1,4 +1,4 @@
-#include "layout/LayoutSpec.h"
+#include "layout/LayoutDescription.h"
 
 #include "layout/LayoutCodec.h"
 
@@ -33,9 +33,9 @@ std::optional<ControlKind> KindOf(std::string_view name)
     return std::nullopt;
 }
 
-ControlSpec ReadControl(ControlKind kind, const XmlElement& element, const LayoutLimits& limits)
+ControlDescription ReadControl(ControlKind kind, const XmlElement& element, const LayoutLimits& limits)
 {
-    ControlSpec control;
+    ControlDescription control;
     control.kind = kind;
     auto intAttribute = [&](const char* name, int fallback)
     {
@@ -186,7 +186,7 @@ LayoutReadResult ReadLayout(std::string_view text, const LayoutLimits& limits)
         return result;
     }
     result.status = ReadStatus::Ok;
-    LayoutSpec& item = result.item;
+    LayoutDescription& item = result.item;
     if (const std::string* v = root.FindAttribute("width")) item.width = ParseInt(*v);
     if (const std::string* v = root.FindAttribute("height")) item.height = ParseInt(*v);
     item.width = std::clamp(item.width, limits.minPanelSize, limits.maxPanelSize);
@@ -201,7 +201,7 @@ LayoutReadResult ReadLayout(std::string_view text, const LayoutLimits& limits)
             const std::optional<ControlKind> kind = KindOf(child.name);
             if (kind && controls < limits.maxControls)
             {
-                ControlSpec control = ReadControl(*kind, child, limits);
+                ControlDescription control = ReadControl(*kind, child, limits);
                 if (control.kind != ControlKind::Fader || control.ImageKey() != -1)
                 {
                     entry.control = std::move(control);

@@ -67,7 +67,7 @@ inline constexpr const char* targets = "9";
 inline constexpr const char* note = "10";
 } // namespace Attr
 
-struct ControlSpec
+struct ControlDescription
 {
     ControlKind kind = ControlKind::Label;
     int x = 0, y = 0, width = 50, height = 50;
@@ -88,7 +88,7 @@ struct ControlSpec
     int ImageKey() const { return image.value_or(-1); }
 };
 
-struct ImageSpec
+struct ImageDescription
 {
     std::string key; // the element name, compared as an integer
     std::vector<uint8_t> bytes;
@@ -99,11 +99,11 @@ struct ImageSpec
 // its children.
 struct LayoutEntry
 {
-    std::optional<ControlSpec> control;
-    std::vector<ImageSpec> images;
+    std::optional<ControlDescription> control;
+    std::vector<ImageDescription> images;
 };
 
-struct LayoutSpec
+struct LayoutDescription
 {
     int width = 600;
     int height = 250;
@@ -136,7 +136,7 @@ struct LayoutReadResult
 {
     ReadStatus status = ReadStatus::ParseError;
     std::string error;
-    LayoutSpec item;
+    LayoutDescription item;
 };
 
 LayoutReadResult ReadLayout(std::string_view text, const LayoutLimits& limits = {});

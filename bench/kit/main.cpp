@@ -6,8 +6,8 @@
 //   loading        loads an instrument of streamed samples against plain reads
 //
 // Single-threaded apart from the engine's worker; run by bench/run-vs-fluidsynth.
-#include "Fixtures.h"
 #include "Sf2Reader.h"
+#include "support/WavWriter.h"
 
 #include <ZUL/ZUL.h>
 
@@ -253,9 +253,9 @@ int VsFluidSynth(const Options& o)
         return Fail(soundfont + ": " + error);
     if (!organ.looped) return Fail("the sample of '" + presetName + "' does not loop");
     const std::string wav = (work / "organ.wav").string();
-    fixtures::WriteWav16(wav, organ.frames, 1, static_cast<int>(organ.sampleRate),
-                         static_cast<uint8_t>(organ.rootKey),
-                         fixtures::WavLoop{organ.loopStart, organ.loopEnd});
+    support::WriteWav16(wav, organ.frames, 1, static_cast<int>(organ.sampleRate),
+                        static_cast<uint8_t>(organ.rootKey),
+                        support::WavLoop{organ.loopStart, organ.loopEnd});
     std::printf("Workload: '%s' sample \"%s\", %zu frames at %u Hz, root %d, loop %u..%u; preset %d:%d\n",
                 presetName.c_str(), organ.name.c_str(), organ.frames.size(), organ.sampleRate, organ.rootKey,
                 organ.loopStart, organ.loopEnd, organ.bank, organ.program);
@@ -390,7 +390,7 @@ std::vector<std::string> WriteDistinctSamples(const std::filesystem::path& folde
             state = state * 1664525u + 1013904223u;
             v = static_cast<int16_t>(state >> 16);
         }
-        fixtures::WriteWav16(path, values, 1, 44100);
+        support::WriteWav16(path, values, 1, 44100);
     }
     return paths;
 }

@@ -494,7 +494,7 @@ TEST_F(AudioTest, BlockRenderingAllocatesNothing)
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<int16_t>(std::sin(i * 0.01) * 10000);
     const std::string path = folder.File("held.wav");
-    fixtures::WriteWav16(path, values, 1, 44100, 60, fixtures::WavLoop{1000, 20000});
+    support::WriteWav16(path, values, 1, 44100, 60, support::WavLoop{1000, 20000});
 
     std::vector<float> buffers(2 * 256);
     float* channels[] = {&buffers[0], &buffers[256]};

@@ -1,7 +1,8 @@
 // EXS24 import: both file layouts and byte orders, group placement, the folder
 // and file questions, relinking by name, and damaged or foreign files.
 #include "ExsWriter.h"
-#include "Fixtures.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 
 #include <ZUL/ZUL.h>
 
@@ -18,11 +19,11 @@
 namespace fs = std::filesystem;
 using fixtures::ExsLayout;
 using fixtures::ExsWriter;
-using fixtures::GroupSpec;
+using fixtures::GroupDescription;
 using fixtures::Newer;
 using fixtures::Older;
-using fixtures::SampleSpec;
-using fixtures::ZoneSpec;
+using fixtures::SampleDescription;
+using fixtures::ZoneDescription;
 
 namespace
 {
@@ -53,14 +54,14 @@ const uint64_t SampleFrames[] = {100, 200, 300};
 
 struct ExsImport : ::testing::Test
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     std::string samples = folder.File("Samples");
 
     void SetUp() override
     {
         fs::create_directories(samples);
         for (size_t i = 0; i < SampleNames.size(); ++i)
-            fixtures::WriteWav16(samples + "/" + SampleNames[i], fixtures::Ramp(SampleFrames[i]));
+            support::WriteWav16(samples + "/" + SampleNames[i], support::Ramp(SampleFrames[i]));
         fs::create_directories(folder.Path() / "exs");
     }
 
@@ -68,10 +69,10 @@ struct ExsImport : ::testing::Test
     static ExsWriter Keys(ExsLayout layout, bool bigEndian, const std::string& storedFolder)
     {
         ExsWriter exs(layout, bigEndian);
-        GroupSpec first{
+        GroupDescription first{
             .volume = -6, .velocityLow = 10, .velocityHigh = 0, .kind = 1, .keyLow = 20, .keyHigh = 0};
         first.selection[0] = 24;
-        GroupSpec second{
+        GroupDescription second{
             .volume = 3, .velocityHigh = 100, .attack = 2, .decay = 3, .sustain = 4, .release = 5};
         second.releaseTrigger = 1;
         second.kind = 3;
@@ -340,7 +341,7 @@ TEST_F(ExsImport, SelectionKinds)
     ExsWriter exs(Older, true);
     for (uint8_t kind : {0, 1, 3, 5, 2, 4})
     {
-        GroupSpec group{.kind = kind};
+        GroupDescription group{.kind = kind};
         group.selection[0] = 9, group.selection[1] = 30, group.selection[2] = 40;
         exs.groups.push_back(group);
     }
@@ -364,10 +365,10 @@ TEST_F(ExsImport, SelectionKinds)
 TEST_F(ExsImport, EmptyChunksAndDanglingSampleIndicesAreLeftOut)
 {
     ExsWriter exs = Keys(Older, false, samples);
-    exs.groups.insert(exs.groups.begin(), GroupSpec{.sizeField = 0});
+    exs.groups.insert(exs.groups.begin(), GroupDescription{.sizeField = 0});
     exs.zones[1].sizeField = 0x100; // only the low byte counts in a little-endian file
     exs.zones[2].sample = 3;
-    for (ZoneSpec& zone : exs.zones)
+    for (ZoneDescription& zone : exs.zones)
         zone.group = 1;
     ZInstrument instrument;
     ASSERT_TRUE(instrument.LoadEXS(Write(exs)));
@@ -468,7 +469,7 @@ TEST_F(ExsImport, ImplausibleSampleSizesFallBackToTheFixedStep)
     {
         SCOPED_TRACE(c.label);
         ExsWriter exs = Keys(Older, false, c.folder);
-        for (SampleSpec& s : exs.samples)
+        for (SampleDescription& s : exs.samples)
             s.sizeField = c.sizeField, s.written = c.written;
         Questions questions;
         questions.answers = {samples};
@@ -544,10 +545,10 @@ TEST_F(ExsImport, UnterminatedNamesStayInsideTheirFields)
 {
     const std::string longName(64, 'N');
     const std::string sampleName(60, 's');
-    fixtures::WriteWav16(folder.File("exs/" + sampleName + ".wav"), fixtures::Ramp(50));
+    support::WriteWav16(folder.File("exs/" + sampleName + ".wav"), support::Ramp(50));
     ExsWriter exs(Older, false);
     exs.name = longName;
-    exs.groups = {GroupSpec{}};
+    exs.groups = {GroupDescription{}};
     exs.zones = {{.sample = 0}};
     exs.samples = {{.name = sampleName + ".wav",
                     .folder = "/" + std::string(300, 'f')}}; // name of 64 bytes, folder of 256

@@ -23,7 +23,7 @@ struct ExsLayout
 inline constexpr ExsLayout Older{"Older", 80, 136, 104, 592};
 inline constexpr ExsLayout Newer{"Newer", 88, 148, 104, 600};
 
-struct ZoneSpec
+struct ZoneDescription
 {
     uint8_t flags = 0; // bit 0 one-shot, bit 1 fixed pitch
     uint8_t root = 60;
@@ -37,7 +37,7 @@ struct ZoneSpec
     std::optional<size_t> written;     // data bytes written; default: what the size field says
 };
 
-struct GroupSpec
+struct GroupDescription
 {
     int8_t volume = 0;
     uint8_t velocityLow = 0, velocityHigh = 127;
@@ -49,7 +49,7 @@ struct GroupSpec
     std::optional<uint32_t> sizeField;
 };
 
-struct SampleSpec
+struct SampleDescription
 {
     std::string name;
     std::string folder;
@@ -64,9 +64,9 @@ public:
     ExsWriter(ExsLayout layout, bool bigEndian) : layout(layout), bigEndian(bigEndian) {}
 
     std::string name = "Keys";
-    std::vector<ZoneSpec> zones;
-    std::vector<GroupSpec> groups;
-    std::vector<SampleSpec> samples;
+    std::vector<ZoneDescription> zones;
+    std::vector<GroupDescription> groups;
+    std::vector<SampleDescription> samples;
     std::optional<uint32_t> zoneCount, groupCount, sampleCount;
 
     std::vector<uint8_t> Bytes() const
@@ -75,7 +75,7 @@ public:
         Put32(file, 88, zoneCount.value_or(static_cast<uint32_t>(zones.size())));
         Put32(file, 92, groupCount.value_or(static_cast<uint32_t>(groups.size())));
         Put32(file, 96, sampleCount.value_or(static_cast<uint32_t>(samples.size())));
-        for (const ZoneSpec& z : zones)
+        for (const ZoneDescription& z : zones)
         {
             const uint32_t size = z.sizeField.value_or(layout.zoneData);
             std::vector<uint8_t> c =
@@ -93,7 +93,7 @@ public:
             Put32(c, 176, z.sample);
             Append(file, c);
         }
-        for (const GroupSpec& g : groups)
+        for (const GroupDescription& g : groups)
         {
             const uint32_t size = g.sizeField.value_or(layout.groupData);
             std::vector<uint8_t> c = Chunk(2, size, 84 + (bigEndian ? size : size & 0xFF), "ignored");
@@ -111,7 +111,7 @@ public:
             c[173] = g.keyHigh;
             Append(file, c);
         }
-        for (const SampleSpec& s : samples)
+        for (const SampleDescription& s : samples)
         {
             const uint32_t size = s.sizeField.value_or(layout.sampleData);
             std::vector<uint8_t> c = Chunk(3, size, s.written.value_or(84 + size), s.name);

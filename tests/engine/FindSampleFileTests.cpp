@@ -1,5 +1,5 @@
 // The engine's search for a sample file by name below a folder.
-#include "Fixtures.h"
+#include "support/TempFolder.h"
 
 #include <ZUL/ZULUtil.h>
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ protected:
         return ZULUtil::FindSampleFile(folder.Path().string(), name);
     }
 
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
 };
 
 } // namespace

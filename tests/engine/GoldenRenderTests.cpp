@@ -1,8 +1,9 @@
 // Block rendering against the frame-by-frame reference: for every case the
 // instrument's ProcessAudio must produce the reference's output bit for bit,
 // with every instruction set of the kernels the processor offers.
-#include "Fixtures.h"
 #include "ReferenceRenderer.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 
 #include <ZUL/ZUL.h>
 #include <ZUL/ZVoice.h>
@@ -70,7 +71,7 @@ struct Material
 {
     std::string noLoop, stereoLoop, oneShot, tinyLoop, loopToEnd, exactLoop;
 
-    explicit Material(const fixtures::TempFolder& folder)
+    explicit Material(const support::TempFolder& folder)
     {
         Random random{7};
         auto tone = [&](size_t frames, int channels, double step)
@@ -83,17 +84,17 @@ struct Material
             return values;
         };
         noLoop = folder.File("noloop.wav");
-        fixtures::WriteWav16(noLoop, tone(30000, 1, 0.031), 1, 44100, 60);
+        support::WriteWav16(noLoop, tone(30000, 1, 0.031), 1, 44100, 60);
         stereoLoop = folder.File("stereoloop.wav");
-        fixtures::WriteWav16(stereoLoop, tone(12000, 2, 0.017), 2, 48000, 64, fixtures::WavLoop{2000, 9000});
+        support::WriteWav16(stereoLoop, tone(12000, 2, 0.017), 2, 48000, 64, support::WavLoop{2000, 9000});
         oneShot = folder.File("oneshot.wav");
-        fixtures::WriteWav16(oneShot, tone(5000, 1, 0.05), 1, 22050, 55);
+        support::WriteWav16(oneShot, tone(5000, 1, 0.05), 1, 22050, 55);
         tinyLoop = folder.File("tinyloop.wav");
-        fixtures::WriteWav16(tinyLoop, tone(104, 1, 0.9), 1, 44100, 50, fixtures::WavLoop{100, 103});
+        support::WriteWav16(tinyLoop, tone(104, 1, 0.9), 1, 44100, 50, support::WavLoop{100, 103});
         loopToEnd = folder.File("looptoend.wav");
-        fixtures::WriteWav16(loopToEnd, tone(7000, 2, 0.07), 2, 32000, 70, fixtures::WavLoop{3000, 6999});
+        support::WriteWav16(loopToEnd, tone(7000, 2, 0.07), 2, 32000, 70, support::WavLoop{3000, 6999});
         exactLoop = folder.File("exactloop.wav"); // at whole increments positions land on the loop end
-        fixtures::WriteWav16(exactLoop, tone(3000, 1, 0.02), 1, 44100, 60, fixtures::WavLoop{1000, 1600});
+        support::WriteWav16(exactLoop, tone(3000, 1, 0.02), 1, 44100, 60, support::WavLoop{1000, 1600});
     }
 };
 
@@ -288,7 +289,7 @@ std::vector<std::vector<float>> Perform(ZInstrument& instrument, const GoldenCas
 
 struct GoldenRender : ::testing::TestWithParam<GoldenCase>
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     void SetUp() override { ZULUtil::SetTimeSource(FakeClock); }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 // Instrument files: round trips, shared embedded data, refusals, relocation and safe saving.
-#include "Fixtures.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 
 #include <ZUL/ZUL.h>
 
@@ -56,15 +57,15 @@ std::vector<float> Frames(const ZSample* sample, uint64_t count)
 
 struct InstrumentFiles : ::testing::Test
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     std::string project = folder.File("Piano/Grand.qd2");
 
     void SetUp() override
     {
         fs::create_directories(folder.Path() / "Piano" / "Samples");
-        fixtures::WriteWav16(folder.File("Piano/Samples/a.wav"), fixtures::Ramp(300, 3));
-        fixtures::WriteWav16(folder.File("Piano/Samples/b.wav"), fixtures::Ramp(200, -5));
-        fixtures::WriteWav16(folder.File("Piano/Samples/c.wav"), fixtures::Ramp(100, 7));
+        support::WriteWav16(folder.File("Piano/Samples/a.wav"), support::Ramp(300, 3));
+        support::WriteWav16(folder.File("Piano/Samples/b.wav"), support::Ramp(200, -5));
+        support::WriteWav16(folder.File("Piano/Samples/c.wav"), support::Ramp(100, 7));
     }
 
     // Three samples in two groups, memory mode, with distinctive records.

@@ -1,5 +1,6 @@
 // The instrument model: defaults, group list, selection, sample map, derived values.
-#include "Fixtures.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 
 #include <ZUL/ZUL.h>
 
@@ -35,11 +36,11 @@ std::vector<std::string> GroupNames(const ZInstrument& instrument)
 // An instrument with a one-second mono sample file in a temporary folder.
 struct ModelFixture : ::testing::Test
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     ZInstrument instrument;
     std::string wav = folder.File("tone.wav");
 
-    void SetUp() override { fixtures::WriteWav16(wav, fixtures::Ramp(1000)); }
+    void SetUp() override { support::WriteWav16(wav, support::Ramp(1000)); }
 
     ZSample* AddSample(ZGroup* group, tagZUL_Rect rect)
     {
@@ -361,7 +362,7 @@ TEST_F(ModelFixture, DerivedValuesOfSamples)
 
 TEST_F(ModelFixture, CreateSampleTakesTheGivenRectangleAndRoot)
 {
-    fixtures::WriteWav16(wav, fixtures::Ramp(500), 1, 44100, uint8_t{72}, fixtures::WavLoop{100, 400});
+    support::WriteWav16(wav, support::Ramp(500), 1, 44100, uint8_t{72}, support::WavLoop{100, 400});
     ZSample* sample = instrument.CreateSample(wav, {36, 48, 100, 20}, 50);
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(sample->record.rootNote, 50);

@@ -1,5 +1,5 @@
 // Stored sample paths and strings in instrument files.
-#include "Fixtures.h"
+#include "support/TempFolder.h"
 
 #include <ZUL/ZULUtil.h>
 
@@ -73,7 +73,7 @@ TEST(Paths, FileNameTakesTextAfterEitherSeparator)
 
 TEST(Strings, ReadStringStopsAtTerminatorLimitOrEnd)
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     const std::string path = folder.File("strings.bin");
     FILE* out = fopen(path.c_str(), "wb");
     const char data[] = "Piano\0ABCDEFGHIJ\0tail"; // the end has no terminator

@@ -2,7 +2,8 @@
 // steps are reachable, an injectable clock, sample fixtures and block rendering.
 #pragma once
 
-#include "Fixtures.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 
 #include <ZUL/ZUL.h>
 #include <ZUL/ZVoice.h>
@@ -99,7 +100,7 @@ public:
 // Installs the fake clock at time 0 for the duration of a test.
 struct PlaybackTest : ::testing::Test
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
 
     void SetUp() override
     {
@@ -112,7 +113,7 @@ struct PlaybackTest : ::testing::Test
     std::string Wav(const std::string& name, const std::vector<int16_t>& values, int sampleRate = 44100)
     {
         const std::string path = folder.File(name);
-        fixtures::WriteWav16(path, values, 1, sampleRate);
+        support::WriteWav16(path, values, 1, sampleRate);
         return path;
     }
     std::string Constant(const std::string& name, int16_t value, size_t frames = 20000)

@@ -1,5 +1,6 @@
 // Sample buffers: memory and head buffers, the looping fill, frame access and range clamping.
-#include "Fixtures.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 
 #include <ZUL/ZUL.h>
 
@@ -11,7 +12,7 @@ namespace
 {
 struct SampleBuffers : ::testing::Test
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     ZInstrument instrument;
     std::string wav = folder.File("ramp.wav");
 
@@ -40,7 +41,7 @@ constexpr float Unit = 1.0f / 32768.0f;
 
 TEST_F(SampleBuffers, MemoryBufferHoldsAllFramesAtEitherPrecision)
 {
-    fixtures::WriteWav16(wav, fixtures::Ramp(1000, 16));
+    support::WriteWav16(wav, support::Ramp(1000, 16));
     for (bool sixteenBit : {true, false})
     {
         auto sample = Make(false, 44100, sixteenBit);
@@ -60,7 +61,7 @@ TEST_F(SampleBuffers, StereoFramesAreInterleaved)
         values.push_back(static_cast<int16_t>(i));
         values.push_back(static_cast<int16_t>(-i));
     }
-    fixtures::WriteWav16(wav, values, 2);
+    support::WriteWav16(wav, values, 2);
     auto sample = Make(false, 44100);
     EXPECT_FALSE(sample->IsMono());
     float left, right;
@@ -73,7 +74,7 @@ TEST_F(SampleBuffers, HeadBufferWrapsIntoTheLoop)
 {
     // Loop 30..50 (end exclusive) inside a head of 100 frames: 50 frames up to
     // the loop end, two whole passes of 20, then 10 frames of a third pass.
-    fixtures::WriteWav16(wav, fixtures::Ramp(1000), 1, 44100, std::nullopt, fixtures::WavLoop{30, 50});
+    support::WriteWav16(wav, support::Ramp(1000), 1, 44100, std::nullopt, support::WavLoop{30, 50});
     auto sample = Make(true, 100);
     ASSERT_EQ(sample->GetBufferFrames(), 100u);
     std::vector<int> expected;
@@ -98,7 +99,7 @@ TEST_F(SampleBuffers, HeadBufferWrapsIntoTheLoop)
 
 TEST_F(SampleBuffers, LoopingFillSurvivesEmptyLoopsAndPositionsPastTheLoop)
 {
-    fixtures::WriteWav16(wav, fixtures::Ramp(1000));
+    support::WriteWav16(wav, support::Ramp(1000));
     auto sample = Make(true, 64);
     sample->record.loopMode = ZUL_LoopUntilEnd;
     std::vector<int16_t> half(64, -1);
@@ -120,7 +121,7 @@ TEST_F(SampleBuffers, LoopingFillSurvivesEmptyLoopsAndPositionsPastTheLoop)
 
 TEST_F(SampleBuffers, UpdateSampleRangeClampsToTheFile)
 {
-    fixtures::WriteWav16(wav, fixtures::Ramp(100));
+    support::WriteWav16(wav, support::Ramp(100));
     struct Case
     {
         uint64_t start, end, loopStart, loopEnd;
@@ -152,7 +153,7 @@ TEST_F(SampleBuffers, UpdateSampleRangeClampsToTheFile)
 
 TEST_F(SampleBuffers, StreamedRangeChangeRefreshesTheHeadInPlace)
 {
-    fixtures::WriteWav16(wav, fixtures::Ramp(1000));
+    support::WriteWav16(wav, support::Ramp(1000));
     auto sample = Make(true, 50);
     const int16_t* before = sample->GetBuffer16();
     sample->record.sampleStart = 300;
@@ -164,7 +165,7 @@ TEST_F(SampleBuffers, StreamedRangeChangeRefreshesTheHeadInPlace)
 
 TEST_F(SampleBuffers, SettingsAreFixedWhenTheSampleIsBuilt)
 {
-    fixtures::WriteWav16(wav, fixtures::Ramp(100));
+    support::WriteWav16(wav, support::Ramp(100));
     auto sample = Make(false, 44100, true);
     instrument.record.precisionPending = 0;
     instrument.record.diskStreamingPending = 1;
@@ -178,7 +179,7 @@ TEST_F(SampleBuffers, RangeUpdateRefillsTheHeadOnlyWhenItsRangeChanged)
 {
     static double now = 1.0;
     ZULUtil::SetTimeSource([] { return now; });
-    fixtures::WriteWav16(wav, fixtures::Ramp(1000));
+    support::WriteWav16(wav, support::Ramp(1000));
     auto sample = Make(true, 50);
     EXPECT_EQ(sample->GetLastActivityTime(), 1.0);
     now = 2.0;

@@ -1,6 +1,6 @@
 // Sound sources: the WAV reader's conversions and chunk walk, the general
 // reader, embedded blocks, the open-file count and hostile input.
-#include "engine/Fixtures.h"
+#include "support/TempFolder.h"
 
 #include "ZUL/ZSoundFile.h"
 #include "ZUL/ZULUtil.h"
@@ -151,7 +151,7 @@ protected:
         return path;
     }
 
-    fixtures::TempFolder temp;
+    support::TempFolder temp;
     const fs::path& folder = temp.Path();
 };
 

@@ -1,6 +1,7 @@
 // Disk streaming: the streaming voice's half buffers against memory playback,
 // the worker's refills, underruns, and the worker shared between instruments.
-#include "Fixtures.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 
 #include <ZUL/ZDSVoice.h>
 #include <ZUL/ZUL.h>
@@ -162,7 +163,7 @@ private:
 
 struct Streaming : ::testing::Test
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
 };
 
 } // namespace
@@ -180,7 +181,7 @@ TEST_F(Streaming, RendersLikeMemoryMode)
         const char* name;
         int frames;
         int channels;
-        std::optional<fixtures::WavLoop> loop;
+        std::optional<support::WavLoop> loop;
         int semitones;
         bool sixteenBit;
         int block;
@@ -189,15 +190,15 @@ TEST_F(Streaming, RendersLikeMemoryMode)
         {"stereo an octave up", 20000, 2, std::nullopt, 12, true, 250},
         {"fractional pitch, file ends inside a half", 20500, 1, std::nullopt, 7, true, 300},
         {"fractional pitch, file ends on a half boundary", 3000, 2, std::nullopt, -5, true, 512},
-        {"loop ends inside the head buffer", 20000, 1, fixtures::WavLoop{300, 700}, 0, true, 512},
-        {"loop beyond the head buffer", 20000, 2, fixtures::WavLoop{5000, 7000}, 0, true, 333},
+        {"loop ends inside the head buffer", 20000, 1, support::WavLoop{300, 700}, 0, true, 512},
+        {"loop beyond the head buffer", 20000, 2, support::WavLoop{5000, 7000}, 0, true, 333},
         {"32-bit precision", 20000, 1, std::nullopt, 0, false, 512},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string wav = folder.File("ramp.wav");
-        fixtures::WriteWav16(wav, RampValues(c.frames, c.channels), c.channels, 44100, std::nullopt, c.loop);
+        support::WriteWav16(wav, RampValues(c.frames, c.channels), c.channels, 44100, std::nullopt, c.loop);
         const uint8_t note = static_cast<uint8_t>(Root + c.semitones);
         // Looping notes are held, released and played again on the same voice.
         const bool looping = c.loop.has_value();
@@ -234,18 +235,18 @@ TEST_F(Streaming, FillsContinueWhereTheHeadBufferStopped)
     const struct
     {
         const char* name;
-        std::optional<fixtures::WavLoop> loop;
+        std::optional<support::WavLoop> loop;
         int fileFrames;
     } cases[] = {
-        {"loop 300..700 within the first 1000 frames", fixtures::WavLoop{300, 700}, 5000},
+        {"loop 300..700 within the first 1000 frames", support::WavLoop{300, 700}, 5000},
         {"no loop, 2500 frames", std::nullopt, 2500},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string wav = folder.File("ramp.wav");
-        fixtures::WriteWav16(wav, fixtures::Ramp(static_cast<size_t>(c.fileFrames)), 1, 44100, std::nullopt,
-                             c.loop);
+        support::WriteWav16(wav, support::Ramp(static_cast<size_t>(c.fileFrames)), 1, 44100, std::nullopt,
+                            c.loop);
         StreamingInstrument instrument(true, 1000);
         ASSERT_NE(instrument.Add(wav), nullptr);
         const std::vector<float> out = instrument.Render(4000, 500, {{0, true, Root}}, true);
@@ -271,7 +272,7 @@ TEST_F(Streaming, FillsContinueWhereTheHeadBufferStopped)
 TEST_F(Streaming, StarvedWorkerCountsUnderrunsAndPlaysSilence)
 {
     const std::string wav = folder.File("ramp.wav");
-    fixtures::WriteWav16(wav, fixtures::Ramp(20000));
+    support::WriteWav16(wav, support::Ramp(20000));
     StreamingInstrument instrument(true, 1000);
     ASSERT_NE(instrument.Add(wav), nullptr);
     ZDSVoice* voice = instrument.StreamingVoice();
@@ -302,7 +303,7 @@ TEST_F(Streaming, StarvedWorkerCountsUnderrunsAndPlaysSilence)
 TEST_F(Streaming, RacingWorkerNeverPlaysStaleData)
 {
     const std::string wav = folder.File("ramp.wav");
-    fixtures::WriteWav16(wav, fixtures::Ramp(30000));
+    support::WriteWav16(wav, support::Ramp(30000));
     StreamingInstrument instrument(true, 64, true, 4);
     instrument.record.outputLimiting = 0;
     ASSERT_NE(instrument.Add(wav), nullptr);
@@ -336,7 +337,7 @@ TEST_F(Streaming, RacingWorkerNeverPlaysStaleData)
 TEST_F(Streaming, ThreadProcLeavesInstrumentAlone)
 {
     const std::string wav = folder.File("ramp.wav");
-    fixtures::WriteWav16(wav, fixtures::Ramp(5000));
+    support::WriteWav16(wav, support::Ramp(5000));
     for (bool bypass : {false, true})
     {
         SCOPED_TRACE(bypass ? "bypassed" : "streaming off");
@@ -371,7 +372,7 @@ TEST_F(Streaming, ThreadProcLeavesInstrumentAlone)
 TEST_F(Streaming, InstrumentsShareOneWorker)
 {
     const std::string wav = folder.File("ramp.wav");
-    fixtures::WriteWav16(wav, fixtures::Ramp(5000));
+    support::WriteWav16(wav, support::Ramp(5000));
     const int base = ZULUtil::ThreadReferenceCount;
 
     auto first = std::make_unique<StreamingInstrument>(true, 1000);

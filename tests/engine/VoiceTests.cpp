@@ -31,7 +31,7 @@ struct VoiceTest : PlaybackTest
     ZSample* RampSample(int frames = 4000, int sampleRate = 44100)
     {
         return instrument.Add(instrument.Group(),
-                              Wav("ramp.wav", fixtures::Ramp(frames, RampStep), sampleRate));
+                              Wav("ramp.wav", support::Ramp(frames, RampStep), sampleRate));
     }
 };
 
@@ -60,7 +60,7 @@ TEST_F(VoiceTest, ReadsSourceFramesAtThePitchIncrement)
         TestInstrument local;
         local.record.resampleQuality = ZUL_ResampleLow;
         ZSample* sample =
-            local.Add(local.Group(), Wav("ramp.wav", fixtures::Ramp(4000, RampStep), c.sampleRate));
+            local.Add(local.Group(), Wav("ramp.wav", support::Ramp(4000, RampStep), c.sampleRate));
         sample->record.tune = c.tune;
         sample->record.staticPitch = c.staticPitch;
         local.NoteOn(c.note);

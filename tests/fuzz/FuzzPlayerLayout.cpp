@@ -6,8 +6,8 @@
 // Beyond not crashing, it checks that what the XML writer produces reads back
 // into the same tree (after one writing has normalised the text).
 #include "layout/LayoutCodec.h"
+#include "layout/LayoutDescription.h"
 #include "layout/LayoutImageDecoder.h"
-#include "layout/LayoutSpec.h"
 #include "layout/LayoutXml.h"
 
 #include <cstdint>
@@ -31,12 +31,12 @@ bool SameTree(const XmlElement& a, const XmlElement& b)
     return true;
 }
 
-void DecodeAll(const LayoutSpec& item)
+void DecodeAll(const LayoutDescription& item)
 {
     ImageLimits limits;
     limits.maxPixels = 1 << 20; // keeps each run quick; the limits themselves are what is tested
     for (const LayoutEntry& entry : item.entries)
-        for (const ImageSpec& image : entry.images)
+        for (const ImageDescription& image : entry.images)
             (void)DecodeImage(image.bytes.data(), image.bytes.size(), limits);
 }
 

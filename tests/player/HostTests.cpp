@@ -1,9 +1,12 @@
 // The built plug-ins in a host of ours built on JUCE's plug-in hosting. Each
 // test copies a module into a temporary folder together with its instrument
 // folder, loads it and checks what a host sees and hears.
+#include "InstrumentFixture.h"
 #include "identity/IdentityBlock.h"
 #include "identity/IdentityMarker.h"
-#include "InstrumentFixture.h"
+#include "support/RenderLoop.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 
 #include <ZUL/ZInstrument.h>
 #include <gtest/gtest.h>
@@ -40,11 +43,11 @@ constexpr size_t ToneFrames = 6000;
 void AddTwoInstruments(const fs::path& folder)
 {
     fs::create_directories(folder);
-    auto tone = TestTone(ToneFrames);
-    WriteWav16(folder / "tone.wav", tone);
+    auto tone = support::TestTone(ToneFrames);
+    support::WriteWav16(folder / "tone.wav", tone);
     for (auto& value : tone)
         value = static_cast<int16_t>(-value / 3);
-    WriteWav16(folder / "other.wav", tone);
+    support::WriteWav16(folder / "other.wav", tone);
     WriteInstrument(folder / "a.zul", OneSampleInstrument("Alpha", "tone.wav", ToneFrames));
     WriteInstrument(folder / "b.zul", OneSampleInstrument("Bravo", "other.wav", ToneFrames));
 }
@@ -127,28 +130,8 @@ std::vector<float> Render(juce::AudioPluginInstance& plugin, int blocks, bool no
 // The same note rendered by the engine library in this process.
 std::vector<float> Reference(const fs::path& instrumentFile, int blocks)
 {
-    ZInstrument instrument;
-    instrument.SetBypass(true);
-    EXPECT_TRUE(instrument.Load(instrumentFile.string(), true));
-    instrument.SetBypass(false);
-    instrument.SetSampleRate(static_cast<float>(SampleRate));
-    instrument.UpdateProperty();
-    std::vector<std::vector<float>> channels(32, std::vector<float>(BlockSize));
-    std::vector<float*> pointers;
-    for (auto& channel : channels)
-        pointers.push_back(channel.data());
-    std::vector<float> out;
-    for (int b = 0; b < blocks; ++b)
-    {
-        if (b == 0) instrument.AddMIDIMessage(0x90, 0, 60, 100, 10);
-        instrument.ProcessAudio(pointers.data(), 32, BlockSize);
-        for (int i = 0; i < BlockSize; ++i)
-        {
-            out.push_back(channels[0][static_cast<size_t>(i)]);
-            out.push_back(channels[1][static_cast<size_t>(i)]);
-        }
-    }
-    return out;
+    return support::RenderInstrumentFile(instrumentFile, static_cast<float>(SampleRate), BlockSize, blocks,
+                                         {{10, {0x90, 60, 100}}});
 }
 
 bool Silent(const std::vector<float>& samples)
@@ -259,7 +242,7 @@ void ExpectPlayerShape(juce::AudioPluginInstance& plugin)
 class PlayerHost : public testing::Test
 {
 protected:
-    TempFolder temp;
+    support::TempFolder temp;
 };
 
 } // namespace
@@ -542,12 +525,12 @@ TEST(PlayerHostEditor, Vst3WindowFollowsTheLayoutAndItsNoteButtonPlays)
 {
     XMouse mouse;
     if (!mouse.Available()) GTEST_SKIP() << "needs an X server with XTest (the xvfb-run ctest entry)";
-    TempFolder temp;
+    support::TempFolder temp;
     const fs::path bundle = CopyVst3Bundle(temp.Path(), "TAV64");
     const fs::path folder = Vst3Module(bundle).parent_path() / "TAV64.instruments";
     fs::create_directories(folder);
     constexpr size_t longTone = 4 * 44100; // the note lasts until released
-    WriteWav16(folder / "tone.wav", TestTone(longTone));
+    support::WriteWav16(folder / "tone.wav", support::TestTone(longTone));
     auto item = OneSampleInstrument("Alpha", "tone.wav", longTone);
     item.layoutXml = "<player width='320' height='180'>"
                      "<button x='40' y='40' width='120' height='80' 8='Play' 2='10' 10='60'/></player>";

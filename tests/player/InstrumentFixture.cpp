@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 
 namespace playerfixture
@@ -84,19 +83,20 @@ tagZUL_SampleRecord DefaultSampleRecord(uint64_t frames, int rootNote)
     return r;
 }
 
-InstrumentSpec OneSampleInstrument(const std::string& name, const std::string& samplePath, uint64_t frames)
+InstrumentDescription OneSampleInstrument(const std::string& name, const std::string& samplePath,
+                                          uint64_t frames)
 {
-    InstrumentSpec item;
+    InstrumentDescription item;
     item.name = name;
     item.record = DefaultInstrumentRecord();
-    GroupSpec group;
+    GroupDescription group;
     group.record = DefaultGroupRecord(true);
     group.samples.push_back({samplePath, DefaultSampleRecord(frames, 60)});
     item.groups.push_back(group);
     return item;
 }
 
-void WriteInstrument(const std::filesystem::path& path, const InstrumentSpec& item)
+void WriteInstrument(const std::filesystem::path& path, const InstrumentDescription& item)
 {
     ByteWriter w;
     w.Bytes("ZUL ", 4);
@@ -122,61 +122,6 @@ void WriteInstrument(const std::filesystem::path& path, const InstrumentSpec& it
         }
     }
     w.Save(path);
-}
-
-std::vector<int16_t> TestTone(size_t frames)
-{
-    std::vector<int16_t> values(frames);
-    for (size_t i = 0; i < frames; ++i)
-    {
-        const double saw = static_cast<double>(i % 100) / 50.0 - 1.0;
-        const double decay = 1.0 - static_cast<double>(i) / static_cast<double>(frames);
-        values[i] = static_cast<int16_t>(saw * decay * 20000.0);
-    }
-    return values;
-}
-
-void WriteWav16(const std::filesystem::path& path, const std::vector<int16_t>& values, int sampleRate)
-{
-    ByteWriter w;
-    const auto dataBytes = static_cast<int32_t>(values.size() * 2);
-    w.Bytes("RIFF", 4);
-    w.Int32(36 + dataBytes);
-    w.Bytes("WAVEfmt ", 8);
-    w.Int32(16);
-    w.Int16(1); // PCM
-    w.Int16(1); // mono
-    w.Int32(sampleRate);
-    w.Int32(sampleRate * 2);
-    w.Int16(2);
-    w.Int16(16);
-    w.Bytes("data", 4);
-    w.Int32(dataBytes);
-    for (int16_t v : values)
-        w.Int16(v);
-    w.Save(path);
-}
-
-TempFolder::TempFolder()
-{
-    std::random_device device;
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        auto candidate = std::filesystem::temp_directory_path() /
-                         ("valdor-player-" + std::to_string(device()) + std::to_string(attempt));
-        if (std::filesystem::create_directory(candidate))
-        {
-            path = candidate;
-            return;
-        }
-    }
-    throw std::runtime_error("cannot create a temporary folder");
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
 }
 
 } // namespace playerfixture

@@ -1,6 +1,9 @@
 // The player's processor driven directly: library, loading, parameters, host
 // state, MIDI and peaks. Each test builds its instrument folder in code.
 #include "InstrumentFixture.h"
+#include "support/RenderLoop.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 
 #include <CTAV.h>
 #include <CTAVParameter.h>
@@ -32,11 +35,11 @@ public:
     fs::path Root() const { return temp.Path(); }
 
     // Writes an instrument (and its tone.wav beside it) at a path inside the instrument folder.
-    fs::path Add(const std::string& relativePath, InstrumentSpec item)
+    fs::path Add(const std::string& relativePath, InstrumentDescription item)
     {
         const fs::path path = Instruments() / relativePath;
         fs::create_directories(path.parent_path());
-        WriteWav16(path.parent_path() / "tone.wav", TestTone(ToneFrames));
+        support::WriteWav16(path.parent_path() / "tone.wav", support::TestTone(ToneFrames));
         WriteInstrument(path, item);
         return path;
     }
@@ -54,14 +57,10 @@ public:
     }
 
 private:
-    TempFolder temp;
+    support::TempFolder temp;
 };
 
-struct Event
-{
-    int offset;
-    std::vector<uint8_t> bytes;
-};
+using Event = support::BlockEvent;
 
 // Renders blocks through the processor; returns the first output pair, interleaved.
 std::vector<float> Render(CTAV& processor, const std::vector<Event>& firstBlockEvents, int blocks)
@@ -83,37 +82,6 @@ std::vector<float> Render(CTAV& processor, const std::vector<Event>& firstBlockE
         {
             out.push_back(buffer.getSample(0, i));
             out.push_back(buffer.getSample(1, i));
-        }
-    }
-    return out;
-}
-
-// The same events rendered by an engine instrument of our own.
-std::vector<float> RenderReference(const fs::path& file, const std::vector<Event>& firstBlockEvents,
-                                   int blocks)
-{
-    ZInstrument instrument;
-    instrument.SetBypass(true);
-    EXPECT_TRUE(instrument.Load(file.string(), true));
-    instrument.SetBypass(false);
-    instrument.SetSampleRate(SampleRate);
-    instrument.UpdateProperty();
-    std::vector<std::vector<float>> channels(32, std::vector<float>(BlockSize));
-    std::vector<float*> pointers;
-    for (auto& channel : channels)
-        pointers.push_back(channel.data());
-    std::vector<float> out;
-    for (int b = 0; b < blocks; ++b)
-    {
-        if (b == 0)
-            for (const auto& e : firstBlockEvents)
-                instrument.AddMIDIMessage(e.bytes[0] & 0xF0, e.bytes[0] & 0x0F, e.bytes[1], e.bytes[2],
-                                          e.offset);
-        instrument.ProcessAudio(pointers.data(), 32, BlockSize);
-        for (int i = 0; i < BlockSize; ++i)
-        {
-            out.push_back(channels[0][static_cast<size_t>(i)]);
-            out.push_back(channels[1][static_cast<size_t>(i)]);
         }
     }
     return out;
@@ -218,7 +186,7 @@ TEST(PlayerLibrary, MissingSampleIsFoundInTheRememberedFolder)
     folder.Add("1.zul", OneSampleInstrument("Moved", "/nonexistent-valdor-folder/sub/moved.wav", ToneFrames));
     const fs::path elsewhere = folder.Root() / "elsewhere" / "deeper";
     fs::create_directories(elsewhere);
-    WriteWav16(elsewhere / "moved.wav", TestTone(ToneFrames));
+    support::WriteWav16(elsewhere / "moved.wav", support::TestTone(ToneFrames));
 
     auto player = folder.Open();
     // Nobody to ask and nothing remembered: the sample is left out.
@@ -447,7 +415,7 @@ TEST(PlayerAudio, RendersLikeTheEngineAndIgnoresSysex)
     withSysex.push_back({60, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}});
 
     const auto rendered = Render(*player, withSysex, 8);
-    const auto expected = RenderReference(file, notes, 8);
+    const auto expected = support::RenderInstrumentFile(file, SampleRate, BlockSize, 8, notes);
     ASSERT_EQ(rendered.size(), expected.size());
     EXPECT_FALSE(Silent(expected));
     for (size_t i = 0; i < expected.size(); ++i)

@@ -154,7 +154,7 @@ TEST(Cli, NumbersAreOnlyPlainDecimals)
 
 TEST(Cli, NewInstrumentHoldsTheDefaults)
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     const harness::RunResult made = Valdor({"new", "fresh.qd2"}, folder.Path().string());
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_EQ(made.out + made.err, "");
@@ -217,7 +217,7 @@ TEST(Cli, NewInstrumentHoldsTheDefaults)
 
 TEST(Cli, SampleEntriesListEveryField)
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     const json::Value info = Info(harness::WriteFixtureInstrument(folder));
     const json::Value& sample = info["groups"][0]["samples"][0];
     EXPECT_EQ(sample.Keys(),
@@ -246,7 +246,7 @@ TEST(Cli, SampleEntriesListEveryField)
 // for an exported copy, the flag and the sample paths, which then are empty).
 TEST(Cli, SaveKeepsEverythingInfoShows)
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     const std::string original = harness::WriteFixtureInstrument(folder);
     const std::string project = folder.File("copy.qd2"), exported = folder.File("copy.zul");
     for (const auto& [out, flags] : std::vector<std::pair<std::string, std::vector<std::string>>>{
@@ -279,7 +279,7 @@ TEST(Cli, SaveKeepsEverythingInfoShows)
 
 TEST(Cli, FailuresNameTheFileInOneLine)
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     const std::string garbage = folder.File("garbage.qd2");
     harness::WriteBytes(
         garbage, {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'n', 's', 't', 'r', 'u', 'm', 'e', 'n', 't'});

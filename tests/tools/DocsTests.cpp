@@ -43,7 +43,7 @@ std::vector<std::string> Complete(const std::string& folder, const std::vector<s
 
 TEST(Docs, BashCompletesCommandsOptionsAndFilesByExtension)
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     fs::create_directories(folder.Path() / "sub");
     for (const char* name : {"a.qd2", "B.ZUL", "c.mid", "d.exs", "e.wav", "f.txt"})
         harness::WriteBytes(folder.File(name), {0});

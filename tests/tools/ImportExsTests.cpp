@@ -19,7 +19,7 @@ const std::vector<std::string> SampleNames = {"C3.wav", "C4.wav"};
 // in storedFolder; the sample files themselves lie in folder/library/deep.
 struct ImportExs : ::testing::Test
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     std::string exs = folder.File("exs/Keys.exs");
     std::string library = folder.File("library");
 
@@ -28,13 +28,14 @@ struct ImportExs : ::testing::Test
         fs::create_directories(folder.Path() / "exs");
         fs::create_directories(folder.Path() / "library" / "deep");
         for (size_t i = 0; i < SampleNames.size(); ++i)
-            fixtures::WriteWav16(library + "/deep/" + SampleNames[i], fixtures::Ramp(100 * (i + 1)));
+            support::WriteWav16(library + "/deep/" + SampleNames[i], support::Ramp(100 * (i + 1)));
     }
 
     void WriteExs(const std::string& storedFolder) const
     {
         fixtures::ExsWriter writer(fixtures::Newer, false);
-        writer.groups = {fixtures::GroupSpec{.volume = -2}, fixtures::GroupSpec{.velocityLow = 64}};
+        writer.groups = {fixtures::GroupDescription{.volume = -2},
+                         fixtures::GroupDescription{.velocityLow = 64}};
         writer.zones = {
             {.root = 48, .pan = -50, .volume = 20, .keyHigh = 59, .end = 99, .group = 0, .sample = 0},
             {.root = 60, .keyLow = 60, .end = 199, .group = 1, .sample = 1},

@@ -48,7 +48,7 @@ std::vector<uint8_t> Song()
 
 struct OutputSafety : ::testing::Test
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     std::string instrument = harness::WriteFixtureInstrument(folder);
     std::string song = folder.File("song.mid");
 
@@ -75,9 +75,9 @@ TEST_F(OutputSafety, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten)
     fs::create_directories(folder.Path() / "sub");
     fs::create_symlink(song, folder.File("link.mid"));
     const std::string exs = folder.File("Keys.exs");
-    fixtures::WriteWav16(folder.File("C3.wav"), fixtures::Ramp(100));
+    support::WriteWav16(folder.File("C3.wav"), support::Ramp(100));
     fixtures::ExsWriter writer(fixtures::Newer, false);
-    writer.groups = {fixtures::GroupSpec{}};
+    writer.groups = {fixtures::GroupDescription{}};
     writer.zones = {{.root = 60, .end = 99, .group = 0, .sample = 0}};
     writer.samples.push_back({.name = "C3.wav", .folder = folder.Path().string()});
     writer.Write(exs);

@@ -45,7 +45,7 @@ std::vector<uint8_t> Song()
 
 struct RenderFixture : ::testing::Test
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     std::string instrument = harness::WriteFixtureInstrument(folder);
     std::string song = folder.File("song.mid");
 

@@ -16,7 +16,7 @@ namespace
 // (m1..m5) are moved away after saving.
 struct MovedSamples : ::testing::Test
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     std::string instrument = folder.File("inst.qd2");
 
     std::string Original(int k) const { return folder.File("orig/m" + std::to_string(k) + ".wav"); }
@@ -26,14 +26,14 @@ struct MovedSamples : ::testing::Test
         fs::create_directories(folder.Path() / "keep");
         fs::create_directories(folder.Path() / "orig");
         fs::create_directories(folder.Path() / "moved");
-        const std::vector<int16_t> data = fixtures::Ramp(64, 100);
-        fixtures::WriteWav16(folder.File("keep/p0.wav"), data);
+        const std::vector<int16_t> data = support::Ramp(64, 100);
+        support::WriteWav16(folder.File("keep/p0.wav"), data);
         ZInstrument built;
         ZGroup* group = built.GetGroup(0);
         group->AddSample(built.CreateSample(folder.File("keep/p0.wav"), {0, 127, 127, 0}, 60));
         for (int k = 1; k <= 5; ++k)
         {
-            fixtures::WriteWav16(Original(k), data);
+            support::WriteWav16(Original(k), data);
             group->AddSample(built.CreateSample(Original(k), {0, 127, 127, 0}, 60));
         }
         ASSERT_EQ(group->GetSampleCount(), 6);
@@ -78,10 +78,9 @@ TEST_F(MovedSamples, AnswersThatDoNotLoadAndTheThreeFailureRuleAreReported)
     fs::copy_file(folder.File("moved/deep/m2.wav"), folder.File("partial/m2.wav"));
     harness::WriteBytes(folder.File("partial/m4.wav"), {'n', 'o', 'i', 's', 'e'});
 
-    const harness::RunResult result =
-        harness::Valdor({"save", instrument, folder.File("out.qd2"), "--samples=" + folder.File("partial"),
-                         "--drop-missing"},
-                        folder.Path().string());
+    const harness::RunResult result = harness::Valdor(
+        {"save", instrument, folder.File("out.qd2"), "--samples=" + folder.File("partial"), "--drop-missing"},
+        folder.Path().string());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::vector<std::string> expected;
     for (int k : {1, 3, 4, 5})
@@ -93,7 +92,7 @@ TEST_F(MovedSamples, AnswersThatDoNotLoadAndTheThreeFailureRuleAreReported)
 
 TEST(SampleLocator, AnswersFolderQuestionsAndFindsTheShallowestFileByName)
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     fs::create_directories(folder.Path() / "a" / "b");
     fs::create_directories(folder.Path() / "z");
     for (const char* file : {"a/b/hit.wav", "z/hit.wav", "a/other.wav"})
@@ -121,7 +120,7 @@ TEST(SampleLocator, AnswersFolderQuestionsAndFindsTheShallowestFileByName)
 
 TEST(Demo, GeneratesAnInstrumentAndASongThatPlaysIt)
 {
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     const harness::RunResult made = harness::Run(VALDOR_DEMOGEN, {folder.File("demo")});
     ASSERT_EQ(made.exitCode, 0) << made.err;
 

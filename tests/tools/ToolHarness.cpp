@@ -43,7 +43,7 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 RunResult Run(const std::string& program, const std::vector<std::string>& arguments,
               const std::string& workingFolder)
 {
-    fixtures::TempFolder capture;
+    support::TempFolder capture;
     const std::string outPath = capture.File("stdout"), errPath = capture.File("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -198,7 +198,7 @@ std::vector<uint8_t> Smf(uint16_t format, uint16_t division, const std::vector<s
     return file;
 }
 
-std::string WriteFixtureInstrument(const fixtures::TempFolder& folder)
+std::string WriteFixtureInstrument(const support::TempFolder& folder)
 {
     // A tone whose first frame is loud, so the frame a note starts at is visible.
     std::vector<int16_t> tone(3 * 44100);
@@ -212,8 +212,8 @@ std::string WriteFixtureInstrument(const fixtures::TempFolder& folder)
         loop[i + 1] = static_cast<int16_t>(9000.0 * std::sin(i * 0.013));
     }
     const std::string tonePath = folder.File("tone.wav"), loopPath = folder.File("loop.wav");
-    fixtures::WriteWav16(tonePath, tone, 1, 44100);
-    fixtures::WriteWav16(loopPath, loop, 2, 44100, 64, fixtures::WavLoop{2000, 20000});
+    support::WriteWav16(tonePath, tone, 1, 44100);
+    support::WriteWav16(loopPath, loop, 2, 44100, 64, support::WavLoop{2000, 20000});
 
     ZInstrument instrument;
     instrument.name = "Fixture";

@@ -2,8 +2,9 @@
 // WAV output, writing small MIDI files and fixture instruments in code.
 #pragma once
 
-#include "../engine/Fixtures.h"
 #include "Json.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -57,6 +58,6 @@ std::vector<uint8_t> Track(const std::vector<std::pair<uint32_t, std::vector<uin
 //   group "Second" (output pair 3/4, selected by MIDI channel 2): tone.wav on every key.
 // Disk streaming with 4096-frame heads, so long notes need the worker. Every
 // record carries some values that are not the defaults. Returns the .qd2 path.
-std::string WriteFixtureInstrument(const fixtures::TempFolder& folder);
+std::string WriteFixtureInstrument(const support::TempFolder& folder);
 
 } // namespace harness

@@ -8,8 +8,8 @@
 namespace
 {
 
+using PlayerLayout::ControlDescription;
 using PlayerLayout::ControlKind;
-using PlayerLayout::ControlSpec;
 
 // All images of one panel together may hold this many pixels (256 MB).
 constexpr int64_t maxPanelPixels = 64ll << 20;
@@ -175,9 +175,9 @@ bool CPlayerGUI::BuildFromText(std::string_view layoutText)
     return true;
 }
 
-void CPlayerGUI::AddDecodedImages(const std::vector<PlayerLayout::ImageSpec>& specs)
+void CPlayerGUI::AddDecodedImages(const std::vector<PlayerLayout::ImageDescription>& specs)
 {
-    for (const PlayerLayout::ImageSpec& item : specs)
+    for (const PlayerLayout::ImageDescription& item : specs)
     {
         PlayerLayout::ImageLimits limits;
         limits.maxPixels = std::min<int64_t>(limits.maxPixels, maxPanelPixels - decodedPixels);
@@ -210,7 +210,7 @@ void CPlayerGUI::AddImage(const juce::String& key, const juce::Image& image)
     images.push_back(std::move(added));
 }
 
-juce::Component* CPlayerGUI::CreateControl(const ControlSpec& item)
+juce::Component* CPlayerGUI::CreateControl(const ControlDescription& item)
 {
     std::unique_ptr<juce::Component> control;
     const int imageKey = item.ImageKey();

@@ -8,7 +8,7 @@
 // except the keyboard state, which the audio thread may feed.
 #pragma once
 
-#include "layout/LayoutSpec.h"
+#include "layout/LayoutDescription.h"
 #include "ui/widgets/CKnob.h"
 #include "ui/widgets/CPlayerKeyboard.h"
 #include "ui/widgets/RFader.h"
@@ -101,8 +101,8 @@ private:
     void RemoveControls();
     void LoadBackground();
     void ReportError(const juce::String& title, const juce::String& message);
-    juce::Component* CreateControl(const PlayerLayout::ControlSpec& item);
-    void AddDecodedImages(const std::vector<PlayerLayout::ImageSpec>& specs);
+    juce::Component* CreateControl(const PlayerLayout::ControlDescription& item);
+    void AddDecodedImages(const std::vector<PlayerLayout::ImageDescription>& specs);
     void ApplyMenuColours();
 
     ZInstrument* instrument;

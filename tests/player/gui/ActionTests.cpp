@@ -2,7 +2,8 @@
 // addresses, and that reading back gives the same position.
 #include "ui/ui.h"
 
-#include "Fixtures.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 
 #include <ZUL/ZVoice.h>
 #include <gtest/gtest.h>
@@ -235,9 +236,9 @@ TEST(ControlActions, GroupTogglesLabelsAndPanic)
     EXPECT_FALSE(LabelText(f.instrument, 4));
 
     // Panic releases every live voice fast.
-    fixtures::TempFolder folder;
+    support::TempFolder folder;
     const std::string wav = folder.File("tone.wav");
-    fixtures::WriteWav16(wav, std::vector<int16_t>(44100, 8000));
+    support::WriteWav16(wav, std::vector<int16_t>(44100, 8000));
     ZSample* sample = f.instrument.CreateSample(wav, {0, 127, 127, 0}, 60);
     ASSERT_NE(sample, nullptr);
     f.instrument.SetBypass(true);

@@ -178,29 +178,6 @@ juce::Image Render(juce::Component& component)
     return component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
 }
 
-double DifferingFraction(const juce::Image& a, const juce::Image& b, int channelTolerance)
-{
-    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight() || a.getWidth() == 0) return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            if (std::abs(p.getRed() - q.getRed()) > channelTolerance ||
-                std::abs(p.getGreen() - q.getGreen()) > channelTolerance ||
-                std::abs(p.getBlue() - q.getBlue()) > channelTolerance)
-                ++differing;
-        }
-    return static_cast<double>(differing) / (a.getWidth() * a.getHeight());
-}
-
-bool SavePng(const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream(image, stream);
-}
-
 void Pump(int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);

@@ -1,5 +1,5 @@
 // Helpers of the player GUI tests and the snapshot program: images and layouts
-// made in code, rendering, image comparison and message pumping.
+// made in code, rendering and message pumping.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,10 +30,6 @@ std::string FullLayoutText();
 
 // Renders the component (opaque, scale 1).
 juce::Image Render(juce::Component& component);
-// Fraction of pixels whose channels differ by more than channelTolerance;
-// 1 when the sizes differ.
-double DifferingFraction(const juce::Image& a, const juce::Image& b, int channelTolerance);
-bool SavePng(const juce::Image& image, const juce::File& file);
 
 // Runs the message loop for about milliseconds.
 void Pump(int milliseconds);

@@ -3,8 +3,8 @@
 // hostile layouts harmless.
 #include "GuiFixtures.h"
 #include "layout/LayoutCodec.h"
+#include "layout/LayoutDescription.h"
 #include "layout/LayoutImageDecoder.h"
-#include "layout/LayoutSpec.h"
 #include "layout/LayoutXml.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +183,7 @@ TEST(LayoutCodec, NumbersSaturateAndFormat)
     EXPECT_EQ(juce::Colour::fromString(FormatColour(0x0a0b0c0d)).getARGB(), 0x0a0b0c0du);
 }
 
-TEST(LayoutSpec, AttributesApplyPerControlClass)
+TEST(LayoutDescription, AttributesApplyPerControlClass)
 {
     const LayoutReadResult read = ReadLayout("<player width='99999' height='-5'>"
                                              "<label x='1' y='2' width='3' height='4' 1='7' 3='1' 4='1,2' "
@@ -203,15 +203,15 @@ TEST(LayoutSpec, AttributesApplyPerControlClass)
                                              "<meter 1='x' 2='34'/>"
                                              "<unknown/><images/></player>");
     ASSERT_EQ(read.status, ReadStatus::Ok);
-    const LayoutSpec& item = read.item;
+    const LayoutDescription& item = read.item;
     EXPECT_EQ(item.width, 4096);
     EXPECT_EQ(item.height, 50);
-    std::vector<ControlSpec> controls;
+    std::vector<ControlDescription> controls;
     for (const LayoutEntry& entry : item.entries)
         if (entry.control) controls.push_back(*entry.control);
     ASSERT_EQ(controls.size(), 10u); // two faders without an image and the unknown element make nothing
 
-    const ControlSpec& label = controls[0];
+    const ControlDescription& label = controls[0];
     EXPECT_EQ(label.kind, ControlKind::Label);
     EXPECT_EQ((std::array{label.x, label.y, label.width, label.height}), (std::array{1, 2, 3, 4}));
     EXPECT_FALSE(label.image);
@@ -224,7 +224,7 @@ TEST(LayoutSpec, AttributesApplyPerControlClass)
     EXPECT_FALSE(label.targets);
     EXPECT_FALSE(label.note);
 
-    const ControlSpec& knob = controls[1];
+    const ControlDescription& knob = controls[1];
     EXPECT_EQ((std::array{knob.x, knob.y, knob.width, knob.height}), (std::array{-8192, 8192, 0, 4096}));
     EXPECT_EQ(knob.image, 5);
     EXPECT_EQ(knob.code, 101);
@@ -237,7 +237,7 @@ TEST(LayoutSpec, AttributesApplyPerControlClass)
     EXPECT_EQ(controls[2].kind, ControlKind::Fader);
     EXPECT_EQ(controls[2].image, 4);
 
-    const ControlSpec& textAction = controls[3];
+    const ControlDescription& textAction = controls[3];
     EXPECT_EQ(textAction.codeText, "-1"); // a negative code is kept as text
     EXPECT_FALSE(textAction.code);
     EXPECT_EQ(textAction.note, 60); // "0" means middle C
@@ -259,7 +259,7 @@ TEST(LayoutSpec, AttributesApplyPerControlClass)
     EXPECT_EQ(controls[9].code, 34);
 }
 
-TEST(LayoutSpec, RootAndImageRules)
+TEST(LayoutDescription, RootAndImageRules)
 {
     EXPECT_EQ(ReadLayout("<layout/>").status, ReadStatus::NoPlayerNode);
     EXPECT_EQ(ReadLayout("<player").status, ReadStatus::ParseError);

@@ -2,6 +2,7 @@
 // trip, image keys, errors, hostile layouts and the reference renders.
 #include "GuiFixtures.h"
 #include "layout/LayoutCodec.h"
+#include "support/ReferenceImage.h"
 #include "ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -384,18 +385,8 @@ TEST(CPlayerGUI, RandomlyDamagedLayoutsBuildAndDraw)
 TEST(CPlayerGUI, RendersLikeTheReferenceImages)
 {
     const juce::File references(VALDOR_GUI_REFERENCE_DIR);
-    auto compare = [&](juce::Component& component, const char* name)
-    {
-        const juce::Image rendered = GuiFixtures::Render(component);
-        const juce::File file = references.getChildFile(name);
-        const juce::Image reference = juce::ImageFileFormat::loadFrom(file);
-        ASSERT_TRUE(reference.isValid()) << file.getFullPathName();
-        // Text may be drawn by other fonts elsewhere; a broken layout moves far more.
-        const double differing = GuiFixtures::DifferingFraction(rendered, reference, 24);
-        EXPECT_LT(differing, 0.02) << name;
-        if (differing >= 0.02)
-            GuiFixtures::SavePng(rendered, juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                               .getChildFile(juce::String("failed-") + name));
+    auto compare = [&](juce::Component& component, const char* name) {
+        EXPECT_TRUE(support::MatchesReference(GuiFixtures::Render(component), references.getChildFile(name)));
     };
     {
         PanelFixture f;
@@ -414,7 +405,7 @@ TEST(CPlayerGUI, RendersLikeTheReferenceImages)
         ASSERT_TRUE(f.panel.Build());
         const juce::Image reference =
             juce::ImageFileFormat::loadFrom(references.getChildFile("custom-panel.png"));
-        EXPECT_GT(GuiFixtures::DifferingFraction(GuiFixtures::Render(f.panel), reference, 24), 0.05);
+        EXPECT_GT(support::DifferingFraction(GuiFixtures::Render(f.panel), reference, 24), 0.05);
     }
     {
         CLoadingComponent overlay;

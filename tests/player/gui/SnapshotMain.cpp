@@ -6,6 +6,7 @@
 // With --seeds it also writes the layout fuzzer's seed inputs.
 #include "GuiFixtures.h"
 #include "layout/LayoutCodec.h"
+#include "support/ReferenceImage.h"
 #include "ui/ui.h"
 
 #include <ZUL/ZInstrument.h>
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
     bool ok = true;
     auto save = [&](const juce::Image& image, const char* name)
     {
-        const bool saved = GuiFixtures::SavePng(image, folder.getChildFile(name));
+        const bool saved = support::SavePng(image, folder.getChildFile(name));
         std::printf("%s %s\n", saved ? "wrote" : "FAILED",
                     folder.getChildFile(name).getFullPathName().toRawUTF8());
         ok = ok && saved;

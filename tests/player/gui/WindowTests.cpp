@@ -4,6 +4,9 @@
 #include "CTAVGUI.h"
 #include "GuiFixtures.h"
 #include "InstrumentFixture.h"
+#include "support/ReferenceImage.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 #include "ui/ui.h"
 
 #include <ZUL/ZVoice.h>
@@ -52,11 +55,11 @@ public:
     void Add(const std::string& file, const std::string& name, const std::string& layout, int groups = 2)
     {
         fs::create_directories(Instruments());
-        WriteWav16(Instruments() / "tone.wav", TestTone(ToneFrames));
-        InstrumentSpec item = OneSampleInstrument(name, "tone.wav", ToneFrames);
+        support::WriteWav16(Instruments() / "tone.wav", support::TestTone(ToneFrames));
+        InstrumentDescription item = OneSampleInstrument(name, "tone.wav", ToneFrames);
         for (int g = 1; g < groups; ++g)
         {
-            GroupSpec group = item.groups.front();
+            GroupDescription group = item.groups.front();
             group.name = "Group " + std::to_string(g + 1);
             group.record.selected = 0;
             group.record.selectionMode = ZUL_SelectManual; // active only when chosen
@@ -75,7 +78,7 @@ public:
     }
 
 private:
-    TempFolder temp;
+    support::TempFolder temp;
 };
 
 int LiveVoices(CTAV& processor)
@@ -132,15 +135,9 @@ TEST_F(WindowFixture, AnEmptyLibraryShowsOnlyItsLabel)
     EXPECT_TRUE(window->AboutText().contains("\nVendor: No instrument loaded\n"));
     EXPECT_TRUE(window->AboutText().endsWith("\nEngine Version: 2.55\nPlayer Version: 2.55"));
 
-    const juce::Image rendered = GuiFixtures::Render(*window);
-    const juce::File reference = juce::File(VALDOR_GUI_REFERENCE_DIR).getChildFile("empty-library.png");
-    const juce::Image expected = juce::ImageFileFormat::loadFrom(reference);
-    EXPECT_TRUE(expected.isValid()) << reference.getFullPathName();
-    const double differing = GuiFixtures::DifferingFraction(rendered, expected, 24);
-    EXPECT_LT(differing, 0.02);
-    if (differing >= 0.02)
-        GuiFixtures::SavePng(rendered, juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                           .getChildFile("failed-empty-library.png"));
+    EXPECT_TRUE(
+        support::MatchesReference(GuiFixtures::Render(*window),
+                                  juce::File(VALDOR_GUI_REFERENCE_DIR).getChildFile("empty-library.png")));
 }
 
 TEST_F(WindowFixture, ThePanelFollowsTheLayoutAndShowsTheInstrument)
@@ -403,13 +400,7 @@ TEST_F(WindowFixture, AFailedLayoutKeepsTheInitialSizeAndAReloadRenders)
     window->LoadingFinished(true);
     EXPECT_EQ(window->getWidth(), 593);
     EXPECT_EQ(window->getHeight(), 242);
-    const juce::Image rendered = GuiFixtures::Render(*window);
-    const juce::File reference = juce::File(VALDOR_GUI_REFERENCE_DIR).getChildFile("default-window.png");
-    const juce::Image expected = juce::ImageFileFormat::loadFrom(reference);
-    EXPECT_TRUE(expected.isValid()) << reference.getFullPathName();
-    const double differing = GuiFixtures::DifferingFraction(rendered, expected, 24);
-    EXPECT_LT(differing, 0.02);
-    if (differing >= 0.02)
-        GuiFixtures::SavePng(rendered, juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                           .getChildFile("failed-default-window.png"));
+    EXPECT_TRUE(
+        support::MatchesReference(GuiFixtures::Render(*window),
+                                  juce::File(VALDOR_GUI_REFERENCE_DIR).getChildFile("default-window.png")));
 }
