@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,6 @@ private:
     std::optional<std::string> saved;
 };
 
-fs::path FreshFolder(const std::string& name)
-{
-    const fs::path folder = fs::temp_directory_path() / (name + "-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
 } // namespace
 
 TEST(PlatformDesktop, UserConfigFolderPrefersAnAbsoluteXdgConfigHome)
@@ -75,7 +68,8 @@ TEST(PlatformDesktop, UserConfigFolderPrefersAnAbsoluteXdgConfigHome)
 TEST(PlatformDesktop, OpensWithXdgOpenPassingThePathAsOneArgument)
 {
     // A stand-in opener on PATH records the arguments it was given.
-    const fs::path folder = FreshFolder("valdor-open");
+    const support::TempFolder temp;
+    const fs::path& folder = temp.Path();
     const fs::path record = folder / "arguments";
     {
         std::ofstream opener(folder / "xdg-open");
@@ -99,7 +93,6 @@ TEST(PlatformDesktop, OpensWithXdgOpenPassingThePathAsOneArgument)
 
     ScopedEnvironment noOpener("PATH", (folder / "empty").string());
     EXPECT_FALSE(platform::OpenWithDefaultProgram("/tmp/x.pdf"));
-    fs::remove_all(folder);
 }
 
 TEST(PlatformDesktop, ReportsProcessIdAndTerminals)

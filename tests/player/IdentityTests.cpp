@@ -2,13 +2,13 @@
 // built modules' single identity image and the patch tool.
 #include "identity/IdentityBlock.h"
 #include "identity/ModuleIdentity.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace fs = std::filesystem;
 using namespace valdor::identity;
@@ -21,22 +21,15 @@ std::string Text(const std::array<uint8_t, BlockSize>& block)
     return std::string(block.begin(), block.end());
 }
 
+// A copy of a file in a temporary folder of its own.
 class TempCopy
 {
 public:
-    explicit TempCopy(const fs::path& original)
+    explicit TempCopy(const fs::path& original) : folder(temp.Path()), path(folder / original.filename())
     {
-        std::random_device device;
-        folder = fs::temp_directory_path() / ("valdor-identity-" + std::to_string(device()));
-        fs::create_directories(folder);
-        path = folder / original.filename();
         fs::copy_file(original, path);
     }
-    ~TempCopy()
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    support::TempFolder temp;
     fs::path folder;
     fs::path path;
 };
