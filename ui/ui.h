@@ -4,7 +4,7 @@ BEGIN_JUCE_MODULE_DECLARATION
  ID:                 ui
  vendor:             valdor
  name:               Valdor Sampler user interface
- description:        The widgets, built-in artwork and instrument panel that the player and the editor both draw.
+ description:        Widgets, built-in artwork and the instrument panel shared by the player and the editor.
  dependencies:       juce_audio_utils juce_gui_basics
  minimumCppStandard: 20
 

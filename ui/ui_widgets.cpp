@@ -1,4 +1,5 @@
 // The module's widgets and built-in artwork, compiled in the linking target.
+#include "ui/skin/BuiltInImages.cpp"
 #include "ui/widgets/CKnob.cpp"
 #include "ui/widgets/CLoadingComponent.cpp"
 #include "ui/widgets/CLookAndFeel.cpp"
@@ -6,4 +7,3 @@
 #include "ui/widgets/CSpinner.cpp"
 #include "ui/widgets/RFader.cpp"
 #include "ui/widgets/RLevelMeter.cpp"
-#include "ui/skin/BuiltInImages.cpp"

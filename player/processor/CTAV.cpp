@@ -1,9 +1,9 @@
 // Construction, audio processing, programs, editor and engine callbacks.
 #include "CTAV.h"
 
+#include "CTAVGUI.h"
 #include "CTAVParameter.h"
 #include "identity/ModuleIdentity.h"
-#include "CTAVGUI.h"
 
 #include <ZUL/ZVoice.h>
 #include <platform/Platform.h>

@@ -464,7 +464,8 @@ juce::String CTAVGUI::AboutText() const
     const bool current = processor.GetCurrentPath().isNotEmpty();
     const double engineVersion = processor.GetInstrument().GetVersion() / 100.0;
     return "\nVendor: " + (current ? processor.GetVendorName() : juce::String("No instrument loaded")) +
-           "\nEngine Version: " + juce::String(engineVersion, 2) + "\n" + "Player Version: " + VALDOR_DISPLAY_VERSION;
+           "\nEngine Version: " + juce::String(engineVersion, 2) + "\n" +
+           "Player Version: " + VALDOR_DISPLAY_VERSION;
 }
 
 void CTAVGUI::ShowAboutBox()

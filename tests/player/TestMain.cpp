@@ -11,8 +11,8 @@
 int main(int argc, char** argv)
 {
     // The player keeps its settings under $HOME; never touch the real one.
-    const auto home =
-        std::filesystem::temp_directory_path() / ("valdor-player-home-" + std::to_string(platform::ProcessId()));
+    const auto home = std::filesystem::temp_directory_path() /
+                      ("valdor-player-home-" + std::to_string(platform::ProcessId()));
     std::filesystem::create_directories(home);
     setenv("HOME", home.c_str(), 1);
     // No dialog may open: the tests run without a display, except the window
