@@ -13,8 +13,8 @@ END_JUCE_MODULE_DECLARATION
 
 // One include for everything the module offers. A target that links
 // valdor::ui compiles the module's sources in its own JUCE configuration; it
-// also needs the engine's headers (ZUL or ZULPlayer) and the layout library,
-// which the module target brings along.
+// links an engine variant (ZUL or ZULPlayer), whose headers the panel uses.
+// The layout library comes with the module.
 #pragma once
 
 #include "ui/panel/CNoteButtonMessage.h"
