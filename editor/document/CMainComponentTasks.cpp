@@ -176,7 +176,7 @@ void CMainComponent::FinishTask()
         if (succeeded)
             DataChanged("Import EXS24");
         else
-            dialogs.ShowMessage("Unable to load this EXS24 sampler file");
+            dialogs.ShowMessage(WithReason("Unable to load this EXS24 sampler file", reason));
         break;
     case CTask::Kind::addSamples:
         FinishAddSamples(succeeded);

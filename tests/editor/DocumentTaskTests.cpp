@@ -89,7 +89,10 @@ TEST_F(DocumentTask, ExsImportAppendsGroupsAndMarksTheDocumentModified)
     dialogs.openFile = {File("exs/Broken.exs")};
     main->PerformCommand(EditorCommand::importExs);
     ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(dialogs.Messages(), juce::StringArray("Unable to load this EXS24 sampler file"));
+    ASSERT_EQ(dialogs.Messages().size(), 1);
+    // The engine's reason follows on a line of its own.
+    EXPECT_TRUE(dialogs.Messages()[0].startsWith("Unable to load this EXS24 sampler file\n"))
+        << dialogs.Messages()[0];
     EXPECT_FALSE(main->IsModified());
     EXPECT_EQ(GroupCount(), 1);
 }
