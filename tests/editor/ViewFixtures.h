@@ -5,6 +5,8 @@
 #pragma once
 
 #include "document/CUIListener.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -108,6 +110,17 @@ inline ZSample* AddTestSample(ZInstrument& instrument, ZGroup& group, const std:
     r.velocityHigh = velocityHigh;
     r.rootNote = root;
     group.AddSample(sample);
+    return sample;
+}
+
+// A sample of a short WAV file written into folder, for views that show names.
+inline ZSample* AddSampleFile(ZInstrument& instrument, ZGroup& group, const support::TempFolder& folder,
+                              const std::string& name, tagZUL_Rect zone)
+{
+    const std::string path = folder.File(name);
+    support::WriteWav16(path, support::Ramp(16));
+    ZSample* sample = instrument.CreateSample(path, zone, 60);
+    if (sample != nullptr) group.AddSample(sample);
     return sample;
 }
 

@@ -200,6 +200,25 @@ TEST_F(MapView, PaintsZonesOverTheGrid)
     EXPECT_TRUE(Near(PixelAt(map, 355, 600), 211, 211, 211)); // below the zones
 }
 
+TEST_F(MapView, NamesReadUpwardEndingAtTheZonesTop)
+{
+    const support::TempFolder folder;
+    ASSERT_NE(AddSampleFile(instrument, group, folder, "Strings.wav", {10, 20, 127, 0}), nullptr);
+    // The zone spans x 101..211 and the whole height; the name is centred across
+    // it and runs up from the bottom edge, right-aligned, so it ends at the top.
+    const auto image = map.createComponentSnapshot(map.getLocalBounds());
+    const auto whitePixelsIn = [&](int top, int bottom)
+    {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 110; x < 200; ++x)
+                if (const auto c = image.getPixelAt(x, y); c.getRed() > 200 && c.getGreen() > 200) ++count;
+        return count;
+    };
+    EXPECT_GT(whitePixelsIn(2, 80), 20);
+    EXPECT_EQ(whitePixelsIn(120, 630), 0);
+}
+
 TEST_F(MapView, BusyOrWithoutGroupDrawsNothingAndIgnoresInput)
 {
     AddTestSample(instrument, group, "a.wav", 10, 20);

@@ -65,6 +65,14 @@ TEST_F(Table, ColumnsAndRows)
     EXPECT_EQ(Cell(0, CTableModel::rootNoteColumn), nullptr);
 }
 
+TEST_F(Table, NameCellTooltipIsTheFullPath)
+{
+    const support::TempFolder folder;
+    ASSERT_NE(AddSampleFile(instrument, group, folder, "Cello.wav", {0, 127, 127, 0}), nullptr);
+    EXPECT_EQ(model.getCellTooltip(2, CTableModel::nameColumn), juce::String(folder.File("Cello.wav")));
+    EXPECT_EQ(model.getCellTooltip(2, CTableModel::rootNoteColumn), "");
+}
+
 TEST_F(Table, SlidersReportMappingsAndIgnoreRowsPastTheEnd)
 {
     auto note = Cell(1, CTableModel::rootNoteColumn);
