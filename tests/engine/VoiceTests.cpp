@@ -155,6 +155,49 @@ TEST_F(VoiceTest, LoopCarriesTheOvershootIntoTheLoop)
     EXPECT_NEAR(voice.GetPosition(), 1000.7, 1e-9);
 }
 
+// A step that lands exactly on the loop end wraps to the loop start, and the
+// next frame reads there. The voice is driven frame by frame, as it renders
+// where a note ends or at an unknown quality.
+TEST_F(VoiceTest, LoopWrapLandingExactlyOnTheLoopEnd)
+{
+    const struct
+    {
+        int sampleRate; // sets the increment at 44100
+        double increment;
+        double from;
+        double positions[3]; // after each of three frames, worked out by hand
+    } cases[] = {
+        {44100, 1.0, 1998.0, {1999.0, 1000.0, 1001.0}}, // 1999 + 1 = 2000: the loop end
+        {22050, 0.5, 1999.0, {1999.5, 1000.0, 1000.5}}, // 1999.5 + 0.5 = 2000
+        {66150, 1.5, 1997.0, {1998.5, 1000.0, 1001.5}}, // 1998.5 + 1.5 = 2000
+        {66150, 1.5, 1997.7, {1999.2, 1000.7, 1002.2}}, // overshoot 0.7 carried into the loop
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "increment " << c.increment << " from " << c.from);
+        TestInstrument local;
+        local.record.resampleQuality = ZUL_ResampleLow;
+        ZSample* sample =
+            local.Add(local.Group(), Wav("ramp.wav", support::Ramp(3000, RampStep), c.sampleRate));
+        sample->record.loopMode = ZUL_LoopUntilEnd;
+        sample->record.loopStart = 1000;
+        sample->record.loopEnd = 2000;
+        PlacedVoice voice;
+        ASSERT_TRUE(voice.Init(sample, 60, 127, 0));
+        ASSERT_EQ(voice.GetIncrement(), c.increment);
+        voice.Place(c.from);
+        float l, r;
+        for (double expected : c.positions)
+        {
+            ASSERT_TRUE(voice.GetNextFrame(&l, &r));
+            EXPECT_NEAR(voice.GetPosition(), expected, 1e-9);
+        }
+        // The fourth frame reads the ramp (value i at frame i) at the last position.
+        ASSERT_TRUE(voice.GetNextFrame(&l, &r));
+        EXPECT_NEAR(l, c.positions[2] * RampStep / 32768.0, 1e-6);
+    }
+}
+
 TEST_F(VoiceTest, ReachingTheSampleEndDropsTheLastFrame)
 {
     ZSample* sample = RampSample();
