@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <numbers>
 
 using namespace playback;
 
@@ -266,6 +267,83 @@ TEST_F(AudioTest, LfoDestinations)
     EXPECT_LT(instrument.GetLFOOutput(), 0.0f); // the phase runs on
 }
 
+namespace
+{
+
+// Gain and phase of the filtered output of a sine at hertz (a constant at 0 Hz)
+// of amplitude 0.5, fitted over the second half of two seconds, once the filter
+// has settled.
+struct Response
+{
+    double gain;
+    double phase; // radians, relative to the input sine
+};
+
+Response FilteredResponse(int type, float cutoff, double hertz, const std::string& wav)
+{
+    constexpr int Frames = 88200;
+    constexpr double Rate = 44100.0;
+    const double w = 2.0 * std::numbers::pi * hertz / Rate;
+    std::vector<int16_t> values(Frames + 100);
+    for (size_t n = 0; n < values.size(); ++n)
+        values[n] = static_cast<int16_t>(std::lround(16384.0 * (hertz == 0.0 ? 1.0 : std::sin(w * n))));
+    support::WriteWav16(wav, values);
+
+    TestInstrument instrument;
+    instrument.record.resampleQuality = ZUL_ResampleLow;
+    instrument.record.filterType = type;
+    instrument.record.filterCutoff = cutoff;
+    instrument.UpdateProperty();
+    instrument.Add(instrument.Group(), wav);
+    instrument.NoteOn(60);
+    const std::vector<float> out = instrument.Render(Frames)[0];
+
+    // Least-squares fit of out[n] = a sin(wn) + b cos(wn) (or a constant at 0 Hz).
+    double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0, sum = 0;
+    for (int n = Frames / 2; n < Frames; ++n)
+    {
+        const double s = std::sin(w * n), c = std::cos(w * n), y = out[static_cast<size_t>(n)];
+        ss += s * s;
+        cc += c * c;
+        sc += s * c;
+        ys += y * s;
+        yc += y * c;
+        sum += y;
+    }
+    if (hertz == 0.0) return {sum / (Frames / 2) / 0.5, 0.0};
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    return {std::hypot(a, b) / 0.5, std::atan2(b, a)};
+}
+
+// The analogue second-order response the filter is the bilinear image of, with Q 1:
+// at a prewarped frequency ratio v, low-pass 1 / |1 - v^2 + jv|, high-pass v^2 times that.
+double AnalogueGain(int type, double hertz, double cutoffHertz)
+{
+    const double v =
+        std::tan(std::numbers::pi * hertz / 44100.0) / std::tan(std::numbers::pi * cutoffHertz / 44100.0);
+    const double lowPass = 1.0 / std::sqrt((1.0 - v * v) * (1.0 - v * v) + v * v);
+    return type == ZUL_FilterLowPass ? lowPass : v * v * lowPass;
+}
+
+} // namespace
+
+TEST_F(AudioTest, FilterFollowsItsAnalogueResponse)
+{
+    // Cutoff 0.25 is 0.25 * 19980 + 20 = 5015 Hz.
+    for (int type : {ZUL_FilterLowPass, ZUL_FilterHighPass})
+        for (double hertz : {0.0, 1000.0, 5015.0, 10000.0, 20000.0})
+        {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", " << hertz << " Hz");
+            const Response response = FilteredResponse(type, 0.25f, hertz, folder.File("sine.wav"));
+            const double expected =
+                hertz == 0.0 ? (type == ZUL_FilterLowPass ? 1.0 : 0.0) : AnalogueGain(type, hertz, 5015.0);
+            EXPECT_NEAR(response.gain, expected, 0.01 * expected + 0.001);
+        }
+}
+
+// At the cutoff both kinds pass a sine at unit gain (Q 1) a quarter period late
+// (low-pass) or early (high-pass), which pins the cutoff's frequency.
 TEST_F(AudioTest, FilterCutoffMapsLinearlyOntoTheAudibleRange)
 {
     const struct
@@ -277,47 +355,40 @@ TEST_F(AudioTest, FilterCutoffMapsLinearlyOntoTheAudibleRange)
                  {ZUL_FilterLowPass, 0.5f, 10010},
                  {ZUL_FilterLowPass, 1.0f, 20000},
                  {ZUL_FilterHighPass, 0.5f, 10010}};
-    std::vector<int16_t> values(2000);
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = static_cast<int16_t>((i * 7919) % 30000) - 15000;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.cutoff);
-        TestInstrument instrument;
-        instrument.record.resampleQuality = ZUL_ResampleLow;
-        instrument.record.filterType = c.type;
-        instrument.record.filterCutoff = c.cutoff;
-        instrument.UpdateProperty();
-        instrument.Add(instrument.Group(), Wav("noise.wav", values));
-        instrument.NoteOn(60);
-        const auto out = instrument.Render(1000);
-        ZBiquad reference;
-        reference.SetCoefficients(c.type - 1, c.hertz, 44100.0);
-        for (int f = 0; f < 1000; ++f)
-            ASSERT_NEAR(out[0][f], reference.Process(Value16(values[f])), 1e-6) << f;
+        const Response response = FilteredResponse(c.type, c.cutoff, c.hertz, folder.File("sine.wav"));
+        EXPECT_NEAR(response.gain, 1.0, 0.01);
+        EXPECT_NEAR(response.phase,
+                    c.type == ZUL_FilterLowPass ? -std::numbers::pi / 2 : std::numbers::pi / 2, 0.01);
     }
 }
 
+// A constant 0.5 on both channels feeds 0.015 a frame into the combs. The left
+// channel's shortest comb (1116 frames) returns it first, through four all-passes
+// that each only negate it while their own delays are still empty: 0.015 × 1.275
+// on the left and 0.015 × 0.225 on the right, until the right's shortest comb
+// (1139 frames) adds the mirror image.
 TEST_F(AudioTest, ReverbJoinsTheDrySignalAfterTheShortestComb)
 {
     TestInstrument instrument;
     instrument.record.reverbAmount = 1.0f;
     instrument.Add(instrument.Group(), Constant("flat.wav", Half, 5000));
     instrument.NoteOn(60);
-    const auto out = instrument.Render(3000);
+    const auto out = instrument.Render(1140);
     for (int f = 0; f < 1116; ++f)
-        ASSERT_EQ(out[0][f], 0.5f) << f;
-    EXPECT_NE(out[0][1116], 0.5f);
-    EXPECT_NE(out[1][1116], 0.5f);
-
-    ZReverb reference;
-    for (int f = 0; f < 3000; ++f)
     {
-        float wetLeft, wetRight;
-        reference.Process(0.5f, 0.5f, wetLeft, wetRight);
-        ASSERT_EQ(out[0][f], std::clamp(0.5f + wetLeft, -1.0f, 1.0f)) << f;
-        ASSERT_EQ(out[1][f], std::clamp(0.5f + wetRight, -1.0f, 1.0f)) << f;
+        ASSERT_EQ(out[0][f], 0.5f) << f;
+        ASSERT_EQ(out[1][f], 0.5f) << f;
     }
+    for (int f = 1116; f < 1139; ++f)
+    {
+        ASSERT_NEAR(out[0][f], 0.5 + 0.015 * 1.275, 1e-6) << f;
+        ASSERT_NEAR(out[1][f], 0.5 + 0.015 * 0.225, 1e-6) << f;
+    }
+    EXPECT_NEAR(out[0][1139], 0.5 + 0.015 * 1.5, 1e-6);
+    EXPECT_NEAR(out[1][1139], 0.5 + 0.015 * 1.5, 1e-6);
 }
 
 TEST(Reverb, FixedParameters)
