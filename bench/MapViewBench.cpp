@@ -60,11 +60,13 @@ struct Layout
 struct Timing
 {
     double firstFrameMilliseconds; // names are rendered once, at the first paint
-    double framesPerSecond;        // repaints after that
+    double changedPerSecond;       // repaints after a zone moved (as while dragging)
+    double unchangedPerSecond;     // repaints of the same content (lasso, other windows)
 };
 
-// snapshot: where to keep the first frame as PNG (none when empty).
-Timing TimePainting(CMapping& map, const juce::File& snapshot)
+// snapshot: where to keep the first frame as PNG (none when empty). moved: a
+// sample whose key range is nudged back and forth before each changed frame.
+Timing TimePainting(CMapping& map, ZSample& moved, const juce::File& snapshot)
 {
     using Clock = std::chrono::steady_clock;
     juce::Image image(juce::Image::RGB, mapWidth, mapHeight, true);
@@ -84,18 +86,28 @@ Timing TimePainting(CMapping& map, const juce::File& snapshot)
         juce::PNGImageFormat().writeImageToStream(image, stream);
     }
 
-    constexpr auto minimumTime = std::chrono::milliseconds(1500);
-    int frames = 0;
-    const auto start = Clock::now();
-    auto elapsed = Clock::duration::zero();
-    while (elapsed < minimumTime)
+    const auto framesPerSecond = [&](bool change)
     {
-        paint();
-        ++frames;
-        elapsed = Clock::now() - start;
-    }
-    return {std::chrono::duration<double, std::milli>(firstFrame).count(),
-            frames / std::chrono::duration<double>(elapsed).count()};
+        constexpr auto minimumTime = std::chrono::milliseconds(1500);
+        int frames = 0;
+        const auto start = Clock::now();
+        auto elapsed = Clock::duration::zero();
+        while (elapsed < minimumTime)
+        {
+            if (change)
+            {
+                const int step = frames % 2 == 0 ? 1 : -1;
+                moved.record.keyLow += step;
+                moved.record.keyHigh += step;
+            }
+            paint();
+            ++frames;
+            elapsed = Clock::now() - start;
+        }
+        return frames / std::chrono::duration<double>(elapsed).count();
+    };
+    const double changed = framesPerSecond(true);
+    return {std::chrono::duration<double, std::milli>(firstFrame).count(), changed, framesPerSecond(false)};
 }
 } // namespace
 
@@ -149,10 +161,12 @@ int main(int argc, char** argv)
         CMapping map(instrument, listener);
         map.setSize(mapWidth, mapHeight);
         const Timing timing = TimePainting(
-            map, snapshots == juce::File() ? juce::File()
-                                           : snapshots.getChildFile("layout" + juce::String(index) + ".png"));
-        std::printf("%-55s %5d samples  first frame %6.1f ms  then %6.1f frames/s\n", layout.description,
-                    group->GetSampleCount(), timing.firstFrameMilliseconds, timing.framesPerSecond);
+            map, *group->GetSample(group->GetSampleCount() / 2),
+            snapshots == juce::File() ? juce::File()
+                                      : snapshots.getChildFile("layout" + juce::String(index) + ".png"));
+        std::printf("%-55s %5d samples  first frame %6.1f ms  changed %6.1f/s  unchanged %6.1f/s\n",
+                    layout.description, group->GetSampleCount(), timing.firstFrameMilliseconds,
+                    timing.changedPerSecond, timing.unchangedPerSecond);
     }
     folder.deleteRecursively();
     return 0;

@@ -14,6 +14,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
 #include <vector>
 
 class CMapping : public juce::Component, public juce::FileDragAndDropTarget
@@ -28,6 +29,8 @@ public:
         bottomEdge = 4,
         wholeZone = 5
     };
+
+    static constexpr int keyCount = 128;
 
     CMapping(ZInstrument& instrument, CUIListener& listener);
 
@@ -63,6 +66,8 @@ private:
     ZGroup* CurrentGroup() const;
     float ColumnWidth() const;
     float RowHeight() const;
+    size_t LayerSignature(const ZGroup* group, float scale) const;
+    void PaintLayer(juce::Graphics& g);
     void PaintGrid(juce::Graphics& g) const;
     void PaintZones(juce::Graphics& g, const ZGroup& group);
     bool IsBuried(size_t index) const;
@@ -83,4 +88,7 @@ private:
     std::vector<const ZSample*> sortedClients;
     std::vector<juce::Rectangle<int>> zoneRectangles;
     ZoneNameCache nameImages;
+    // The grid and zones as last drawn, and a hash of everything they show.
+    juce::Image layer;
+    std::optional<size_t> layerSignature;
 };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 class MapView : public testing::Test
@@ -217,6 +219,49 @@ TEST_F(MapView, NamesReadUpwardEndingAtTheZonesTop)
     };
     EXPECT_GT(whitePixelsIn(2, 80), 20);
     EXPECT_EQ(whitePixelsIn(120, 630), 0);
+}
+
+TEST_F(MapView, RepaintsFollowEveryChangeOfWhatIsShown)
+{
+    // The map keeps its last drawing while nothing shown changes; after each
+    // change it must look exactly like a map that draws for the first time.
+    ZSample* a = AddTestSample(instrument, group, "a.wav", 10, 20, 0, 63);
+    ZSample* b = AddTestSample(instrument, group, "b.wav", 30, 40);
+    const auto matchesAFreshMap = [&]
+    {
+        CMapping fresh(instrument, listener);
+        fresh.setSize(map.getWidth(), map.getHeight());
+        const auto expected = fresh.createComponentSnapshot(fresh.getLocalBounds());
+        const auto actual = map.createComponentSnapshot(map.getLocalBounds());
+        for (int y = 0; y < actual.getHeight(); ++y)
+            for (int x = 0; x < actual.getWidth(); ++x)
+                if (actual.getPixelAt(x, y) != expected.getPixelAt(x, y)) return false;
+        return true;
+    };
+    // b moved; a selected; a highlighted column drawn, then gone; resized; b
+    // removed; a edited elsewhere; no current group.
+    const std::function<void()> changes[] = {
+        [&] {
+            Drag({355, 300}, {{455, 250}});
+        },
+        [&] { group.SetSingleClientSample(a); },
+        [&]
+        {
+            map.fileDragMove({}, 705, 0);
+            map.createComponentSnapshot(map.getLocalBounds());
+            map.fileDragExit({});
+        },
+        [&] { map.setSize(1000, 500); },
+        [&] { group.RemoveSample(b); },
+        [&] { a->record.velocityHigh = 127; },
+        [&] { instrument.SetCurrentClientGroup(-1); },
+    };
+    map.createComponentSnapshot(map.getLocalBounds());
+    for (size_t i = 0; i < std::size(changes); ++i)
+    {
+        changes[i]();
+        EXPECT_TRUE(matchesAFreshMap()) << "change " << i;
+    }
 }
 
 TEST_F(MapView, BusyOrWithoutGroupDrawsNothingAndIgnoresInput)
