@@ -463,6 +463,46 @@ TEST(Tables, PowersAndVelocityMaps)
     }
 }
 
+// The Normal curve is k / 300 for a table of k written down by hand, each entry
+// stored to six significant digits.
+TEST(Tables, NormalVelocityCurveHoldsEveryEntry)
+{
+    const int k[128] = {3,   7,   14,  20,  27,  33,  39,  45,  51,  56,  61,  67,  72,  77,  81,  86,
+                        91,  95,  100, 104, 108, 112, 116, 120, 124, 127, 131, 134, 138, 141, 145, 148,
+                        151, 154, 157, 160, 163, 166, 169, 171, 174, 177, 179, 182, 184, 187, 189, 192,
+                        194, 196, 198, 201, 203, 205, 207, 209, 211, 213, 215, 217, 219, 221, 222, 224,
+                        226, 228, 230, 231, 233, 235, 236, 238, 239, 241, 242, 244, 245, 247, 248, 250,
+                        251, 252, 254, 255, 256, 258, 259, 260, 262, 263, 264, 265, 266, 268, 269, 270,
+                        271, 272, 273, 274, 275, 276, 277, 279, 280, 281, 282, 283, 284, 285, 285, 286,
+                        287, 288, 289, 290, 291, 292, 293, 294, 294, 295, 296, 297, 298, 299, 299, 300};
+    for (int i = 0; i < 128; ++i)
+    {
+        // Six significant digits: within one unit of the sixth digit of the exact value.
+        const double exact = k[i] / 300.0;
+        const double unit = std::pow(10.0, std::floor(std::log10(exact)) - 5.0);
+        EXPECT_NEAR(ZULUtil::VelocityMapNormal[i], exact, unit) << i;
+        EXPECT_EQ(ZULUtil::GetVelocity(ZUL_VelocityNormal, static_cast<uint8_t>(i)),
+                  ZULUtil::VelocityMapNormal[i]);
+    }
+}
+
+// Velocity 64 on the Normal curve (226 / 300) over the range -48..0 dB sounds at
+// 226 / 300 * 48 - 48 = -11.84 dB.
+TEST_F(AudioTest, MidVelocityNoteSoundsAtItsCurveLevel)
+{
+    TestInstrument instrument;
+    instrument.record.velocityCurve = ZUL_VelocityNormal;
+    instrument.record.ampRangeLow = -48;
+    instrument.record.ampRangeHigh = 0;
+    instrument.Add(instrument.Group(), Constant("flat.wav", Half));
+    instrument.NoteOn(60, 64);
+    const auto out = instrument.Render(100);
+    const double expected = 0.5 * std::pow(10.0, -11.84 / 20.0); // 0.12793
+    // The gain table steps by 1/100 dB (0.12 %).
+    EXPECT_NEAR(out[0][99], expected, expected * 0.002);
+    EXPECT_NEAR(out[1][99], expected, expected * 0.002);
+}
+
 // A scripted performance renders the same samples whatever the block size.
 TEST_F(AudioTest, OutputDoesNotDependOnBlockSize)
 {
