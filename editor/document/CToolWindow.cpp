@@ -6,7 +6,9 @@ const juce::Colour WindowBackground{211, 211, 211};
 }
 
 CToolWindow::CToolWindow(const juce::String& title, std::unique_ptr<juce::Component> content, bool resizable)
-    : juce::DocumentWindow(title, WindowBackground, juce::DocumentWindow::closeButton, true)
+    // Not on the desktop until first shown: a hidden window that already has
+    // a native peer can still be mapped by the X server.
+    : juce::DocumentWindow(title, WindowBackground, juce::DocumentWindow::closeButton, false)
 {
     setUsingNativeTitleBar(true);
     setContentOwned(content.release(), true);
@@ -25,6 +27,7 @@ void CToolWindow::ToggleShowing()
 
 void CToolWindow::ShowInFront()
 {
+    if (!isOnDesktop()) addToDesktop();
     setVisible(true);
     toFront(true);
 }

@@ -184,8 +184,12 @@ TEST_F(DocumentEdit, AddGroupTheViewToggleAndTheWindowsWithoutContentYet)
     EXPECT_TRUE(main->GetTable().isVisible());
     EXPECT_FALSE(main->GetSettings().getBoolValue(SettingsKey::mapView, true));
 
+    // Hidden tool windows have no native window a display server could map.
+    EXPECT_FALSE(main->GetPreferencesWindow().isOnDesktop());
+    EXPECT_FALSE(main->GetGuiEditorWindow().isOnDesktop());
     main->PerformCommand(EditorCommand::preferences);
     EXPECT_TRUE(main->GetPreferencesWindow().isVisible());
+    EXPECT_TRUE(main->GetPreferencesWindow().isOnDesktop());
     main->PerformCommand(EditorCommand::preferences);
     EXPECT_FALSE(main->GetPreferencesWindow().isVisible());
     main->PerformCommand(EditorCommand::guiEditor);
