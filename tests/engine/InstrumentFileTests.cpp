@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -313,4 +314,59 @@ TEST_F(InstrumentFiles, FailedSaveLeavesThePreviousFileIntact)
     EXPECT_FALSE(instrument.IsBypassed());
 
     EXPECT_FALSE(instrument.Save(folder.File("no/such/folder/x.qd2"), false));
+}
+
+// A loaded exported instrument keeps its embedded sample under its stored path.
+// Adding the changed file of that name and exporting again next to it must keep
+// the two apart: two blocks under two names, each sample reading its own.
+TEST_F(InstrumentFiles, ReExportKeepsEmbeddedDataApartFromAChangedFileOfTheSameName)
+{
+    ZInstrument original;
+    Build(original, {"a"});
+    const std::string exported = folder.File("Piano/Grand.zul");
+    ASSERT_TRUE(original.Save(exported, true)) << original.GetLastFileError();
+
+    const std::vector<int16_t> before = support::Ramp(300, 3), after = support::Ramp(250, -11);
+    support::WriteWav16(folder.File("Piano/Samples/a.wav"), after);
+
+    ZInstrument player;
+    ASSERT_TRUE(player.Load(exported, true)) << player.GetLastFileError();
+    ZSample* changed = player.CreateSample(folder.File("Piano/Samples/a.wav"), {0, 127, 127, 0}, 60);
+    ASSERT_NE(changed, nullptr);
+    player.GetGroup(0)->AddSample(changed);
+    const std::string again = folder.File("Piano/Grand 2.zul");
+    ASSERT_TRUE(player.Save(again, true)) << player.GetLastFileError();
+
+    // Both data blocks are in the file, each once (16-bit little-endian values).
+    const std::vector<uint8_t> bytes = ReadAll(again);
+    for (const auto* values : {&before, &after})
+    {
+        std::vector<uint8_t> block;
+        for (int16_t v : *values)
+        {
+            block.push_back(static_cast<uint8_t>(v & 0xFF));
+            block.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+        }
+        const auto found = std::search(bytes.begin(), bytes.end(), block.begin(), block.end());
+        ASSERT_TRUE(found != bytes.end()) << "no block of " << values->size() << " frames";
+        EXPECT_TRUE(std::search(found + 1, bytes.end(), block.begin(), block.end()) == bytes.end());
+    }
+
+    ZInstrument reloaded;
+    ASSERT_TRUE(reloaded.Load(again, true)) << reloaded.GetLastFileError();
+    ASSERT_EQ(reloaded.GetGroup(0)->GetSampleCount(), 2);
+    const ZSample* first = reloaded.GetGroup(0)->GetSample(0);
+    const ZSample* second = reloaded.GetGroup(0)->GetSample(1);
+    EXPECT_NE(first->storedPath, second->storedPath);
+    EXPECT_EQ(first->GetSourceFrameCount(), 300u);
+    EXPECT_EQ(second->GetSourceFrameCount(), 250u);
+    const auto expected = [](const std::vector<int16_t>& values)
+    {
+        std::vector<float> frames;
+        for (int16_t v : values)
+            frames.push_back(v / 32768.0f);
+        return frames;
+    };
+    EXPECT_EQ(Frames(first, 300), expected(before));
+    EXPECT_EQ(Frames(second, 250), expected(after));
 }
