@@ -483,6 +483,56 @@ TEST_F(ExsImport, ImplausibleSampleSizesFallBackToTheFixedStep)
     }
 }
 
+// Sample chunks whose size fields cannot be trusted, stored folders mixed: once a
+// ':' folder has been met, every later chunk is 420 bytes long, whatever its own
+// folder. The chunks are placed by hand at the offsets that rule gives.
+TEST_F(ExsImport, ForeignFolderShortensEveryLaterSampleChunk)
+{
+    support::WriteWav16(samples + "/C6.wav", support::Ramp(400));
+    ExsWriter exs(Older, false);
+    exs.groups = {GroupDescription{}};
+    for (uint32_t i = 0; i < 4; ++i)
+        exs.zones.push_back({.keyLow = uint8_t(40 + i), .keyHigh = uint8_t(40 + i), .group = 0, .sample = i});
+    exs.sampleCount = 4;
+    std::vector<uint8_t> bytes = exs.Bytes();
+    // Header chunk 84 + 80, four zone chunks 84 + 136, one group chunk 84 + 104.
+    ASSERT_EQ(bytes.size(), 164u + 4 * 220 + 188);
+
+    const struct
+    {
+        size_t offset;
+        const char* name;
+        std::string folder;
+    } chunks[] = {
+        {1232, "C3.wav", samples},          // no ':' yet: 420 + 256 bytes
+        {1908, "C4 soft.wav", "Disk:Keys"}, // ':' met here: 420 bytes from now on
+        {2328, "C5.wav", samples},          // 420: a ':' was met before
+        {2748, "C6.wav", samples},          // 420
+    };
+    bytes.resize(2748 + 420, 0xEE); // skipped bytes hold no zeros
+    for (const auto& c : chunks)
+    {
+        std::fill_n(bytes.begin() + static_cast<long>(c.offset), 420, 0);
+        std::memcpy(&bytes[c.offset + 16], "TBOS", 4); // size field at +4 stays 0
+        std::memcpy(&bytes[c.offset + 20], c.name, std::strlen(c.name));
+        std::memcpy(&bytes[c.offset + 164], c.folder.data(), c.folder.size());
+    }
+    const std::string path = folder.File("exs/Mixed.exs");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    Questions questions;
+    questions.answers = {samples};
+    ZInstrument instrument;
+    instrument.SetUIDelegate(&questions);
+    ASSERT_TRUE(instrument.LoadEXS(path));
+    instrument.SetUIDelegate(nullptr);
+    EXPECT_EQ(questions.asked, std::vector<std::string>{""}); // the one folder question
+    ASSERT_EQ(instrument.GetGroup(1)->GetSampleCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(FileOf(instrument.GetGroup(1)->GetSample(i)), chunks[i].name) << i;
+}
+
 // ---- damaged and foreign files ----
 
 TEST_F(ExsImport, EveryTruncationImportsWhatIsWhole)
