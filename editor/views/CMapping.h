@@ -66,7 +66,7 @@ private:
     ZGroup* CurrentGroup() const;
     float ColumnWidth() const;
     float RowHeight() const;
-    size_t LayerSignature(const ZGroup* group, float scale) const;
+    size_t LayerStructure(const ZGroup* group, float scale) const;
     void PaintLayer(juce::Graphics& g);
     void PaintGrid(juce::Graphics& g) const;
     void PaintZones(juce::Graphics& g, const ZGroup& group);
@@ -88,7 +88,8 @@ private:
     std::vector<const ZSample*> sortedClients;
     std::vector<juce::Rectangle<int>> zoneRectangles;
     ZoneNameCache nameImages;
-    // The grid and zones as last drawn, and a hash of everything they show.
+    // The grid and zones as last drawn: what they showed and where the zones were.
     juce::Image layer;
-    std::optional<size_t> layerSignature;
+    std::optional<size_t> layerStructure;
+    std::vector<juce::Rectangle<int>> layerRectangles;
 };

@@ -93,9 +93,6 @@ void CMapping::PaintZones(juce::Graphics& g, const ZGroup& group)
     for (int i = 0; i < group.GetClientSampleCount(); ++i)
         sortedClients.push_back(group.GetClientSample(i));
     std::sort(sortedClients.begin(), sortedClients.end());
-    zoneRectangles.clear();
-    for (int i = 0; i < group.GetSampleCount(); ++i)
-        zoneRectangles.push_back(ZoneRectangle(*group.GetSample(i)));
 
     const auto clip = g.getClipBounds();
     const size_t count = zoneRectangles.size();
@@ -153,7 +150,9 @@ void CMapping::PaintZoneName(juce::Graphics& g, const ZSample& sample, juce::Rec
                   zone.getBottom() - 2 - length);
 }
 
-size_t CMapping::LayerSignature(const ZGroup* group, float scale) const
+// Everything the layer shows but the zones' places: when only places change
+// (a zone dragged, a range typed), only where zones were and are is redrawn.
+size_t CMapping::LayerStructure(const ZGroup* group, float scale) const
 {
     size_t hash = 0;
     Combine(hash, getWidth());
@@ -165,12 +164,7 @@ size_t CMapping::LayerSignature(const ZGroup* group, float scale) const
     for (int i = 0; i < group->GetSampleCount(); ++i)
     {
         const ZSample* sample = group->GetSample(i);
-        const auto& r = sample->record;
         Combine(hash, static_cast<const void*>(sample));
-        Combine(hash, r.keyLow);
-        Combine(hash, r.keyHigh);
-        Combine(hash, r.velocityHigh);
-        Combine(hash, r.velocityLow);
         if (sample->GetSoundFile() != nullptr) Combine(hash, sample->GetSoundFile()->GetFilenameShort());
     }
     for (int i = 0; i < group->GetClientSampleCount(); ++i)
@@ -179,28 +173,49 @@ size_t CMapping::LayerSignature(const ZGroup* group, float scale) const
 }
 
 // The layer has one pixel per physical pixel of the display (scale: physical
-// pixels per logical pixel), so that drawing it back is a plain copy.
+// pixels per logical pixel), so that drawing it back is a plain copy. Redrawing
+// a part of it repeats, clipped, exactly what drawing all of it does; a zone
+// whose cover (IsBuried) changes lies inside the rectangle of the zone that
+// moved, so that part holds every pixel that can change.
 void CMapping::PaintLayer(juce::Graphics& g)
 {
     ZGroup* group = CurrentGroup();
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const size_t signature = LayerSignature(group, scale);
     const int layerWidth = juce::roundToInt(static_cast<float>(getWidth()) * scale);
     const int layerHeight = juce::roundToInt(static_cast<float>(getHeight()) * scale);
     if (layerWidth <= 0 || layerHeight <= 0) return;
     if (!layer.isValid() || layer.getWidth() != layerWidth || layer.getHeight() != layerHeight)
     {
         layer = juce::Image(juce::Image::RGB, layerWidth, layerHeight, false);
-        layerSignature.reset();
+        layerStructure.reset();
     }
-    if (layerSignature != signature)
+
+    const size_t structure = LayerStructure(group, scale);
+    zoneRectangles.clear();
+    for (int i = 0; group != nullptr && i < group->GetSampleCount(); ++i)
+        zoneRectangles.push_back(ZoneRectangle(*group->GetSample(i)));
+
+    juce::RectangleList<int> changed;
+    if (layerStructure != structure || layerRectangles.size() != zoneRectangles.size())
+        changed.add(getLocalBounds());
+    else
+        for (size_t i = 0; i < zoneRectangles.size(); ++i)
+            if (zoneRectangles[i] != layerRectangles[i])
+            {
+                changed.add(layerRectangles[i].expanded(1));
+                changed.add(zoneRectangles[i].expanded(1));
+            }
+
+    if (!changed.isEmpty())
     {
         juce::Graphics layerGraphics(layer);
         layerGraphics.addTransform(juce::AffineTransform::scale(scale));
+        layerGraphics.reduceClipRegion(changed);
         layerGraphics.fillAll(backgroundColour);
         PaintGrid(layerGraphics);
         if (group != nullptr) PaintZones(layerGraphics, *group);
-        layerSignature = signature;
+        layerStructure = structure;
+        layerRectangles = zoneRectangles;
     }
     g.drawImage(layer, getLocalBounds().toFloat());
 }
