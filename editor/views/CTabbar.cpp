@@ -19,9 +19,9 @@ CTabbar::CTabbar(ZInstrument& instrumentToShow, CUIListener& uiListener)
 
 void CTabbar::Fill()
 {
+    if (listener.IsInstrumentBusy()) return; // the tabs keep their names until the job ends
     const juce::ScopedValueSetter<bool> guard(filling, true);
     clearTabs();
-    if (listener.IsInstrumentBusy()) return;
     for (int i = 0; i < instrument.GetGroupCount(); ++i)
     {
         ZGroup* group = instrument.GetGroup(i);
