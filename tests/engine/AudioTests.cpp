@@ -1,5 +1,6 @@
 // The audio loop: routing, limiting, smoothing, LFO destinations, filter and
 // reverb, the lookup tables, block-size invariance and allocation-free rendering.
+#include "KernelSets.h"
 #include "PlaybackHarness.h"
 
 #include <ZUL/ZReverb.h>
@@ -610,9 +611,9 @@ TEST_F(AudioTest, BlockRenderingAllocatesNothing)
     std::vector<float> buffers(2 * 256);
     float* channels[] = {&buffers[0], &buffers[256]};
     for (bool streaming : {false, true})
-        for (auto set : {ZVoice::KernelSet::Baseline, ZVoice::KernelSet::Avx2, ZVoice::KernelSet::Avx512})
+        for (auto set : kernels::RunnableSets())
         {
-            if (!ZVoice::SelectKernelSet(set)) continue;
+            ASSERT_TRUE(ZVoice::SelectKernelSet(set));
             SCOPED_TRACE(testing::Message()
                          << "streaming " << streaming << ", kernel set " << static_cast<int>(set));
             Configured instrument(streaming);

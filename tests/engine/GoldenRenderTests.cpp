@@ -1,6 +1,7 @@
 // Block rendering against the frame-by-frame reference: for every case the
 // instrument's ProcessAudio must produce the reference's output bit for bit,
 // with every instruction set of the kernels the processor offers.
+#include "KernelSets.h"
 #include "ReferenceRenderer.h"
 #include "support/TempFolder.h"
 #include "support/WavWriter.h"
@@ -320,10 +321,9 @@ TEST_P(GoldenRender, BlockRenderingMatchesTheFrameByFrameReference)
             sounded = sounded || v != 0.0f;
     EXPECT_TRUE(sounded);
 
-    for (ZVoice::KernelSet set :
-         {ZVoice::KernelSet::Baseline, ZVoice::KernelSet::Avx2, ZVoice::KernelSet::Avx512})
+    for (ZVoice::KernelSet set : kernels::RunnableSets())
     {
-        if (!ZVoice::SelectKernelSet(set)) continue;
+        ASSERT_TRUE(ZVoice::SelectKernelSet(set));
         SCOPED_TRACE(testing::Message() << "kernel set " << static_cast<int>(set));
         GoldenInstrument fast(c.streaming, StreamBuffer, c.sixteenBit, c.voices);
         Build(fast, material, c);
