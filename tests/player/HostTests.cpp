@@ -139,17 +139,29 @@ bool Silent(const std::vector<float>& samples)
     return std::all_of(samples.begin(), samples.end(), [](float s) { return s == 0.0f; });
 }
 
-// Renders until the output equals expected (a background load ends) or time runs out.
-bool RendersAsWithin(juce::AudioPluginInstance& plugin, const std::vector<float>& expected, int milliseconds)
+// Runs the message loop until condition holds. The ceiling only ends a hang: a
+// loaded machine may be slow, and the wait ends as soon as the condition holds.
+constexpr juce::uint32 WaitCeilingMs = 120000;
+template <typename Condition> bool WaitFor(Condition condition, int sliceMs = 20)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    const auto deadline = juce::Time::getMillisecondCounter() + WaitCeilingMs;
     while (juce::Time::getMillisecondCounter() < deadline)
     {
-        Render(plugin, 32, false); // earlier notes end with their samples
-        if (Render(plugin, 8) == expected) return true;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        if (condition()) return true;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(sliceMs);
     }
-    return false;
+    return condition();
+}
+
+// Renders until the output equals expected (a background load ends).
+bool RendersAs(juce::AudioPluginInstance& plugin, const std::vector<float>& expected)
+{
+    return WaitFor(
+        [&]
+        {
+            Render(plugin, 32, false); // earlier notes end with their samples
+            return Render(plugin, 8) == expected;
+        });
 }
 
 // How JUCE's VST3 hosting hashes a class ID into PluginDescription::deprecatedUid.
@@ -304,7 +316,7 @@ TEST_F(PlayerHost, Vst3PlaysLikeTheEngineSwitchesProgramsAndRestoresState)
     EXPECT_EQ(Render(*first.instance, 8), alpha);
 
     first.instance->setCurrentProgram(1); // loads in the background
-    EXPECT_TRUE(RendersAsWithin(*first.instance, bravo, 20000));
+    EXPECT_TRUE(RendersAs(*first.instance, bravo));
 
     juce::MemoryBlock state;
     first.instance->getStateInformation(state);
@@ -312,7 +324,7 @@ TEST_F(PlayerHost, Vst3PlaysLikeTheEngineSwitchesProgramsAndRestoresState)
     ASSERT_NE(second.instance, nullptr);
     EXPECT_EQ(Render(*second.instance, 8), alpha);
     second.instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-    EXPECT_TRUE(RendersAsWithin(*second.instance, bravo, 20000));
+    EXPECT_TRUE(RendersAs(*second.instance, bravo));
 }
 
 TEST_F(PlayerHost, Vst3PlaysExactlyWhatTheCommandLineRenders)
@@ -437,12 +449,12 @@ TEST_F(PlayerHost, Vst2ShowsItsIdentityAndPlaysLikeTheEngine)
 
     juce::MemoryBlock state;
     hosted.instance->setCurrentProgram(1);
-    EXPECT_TRUE(RendersAsWithin(*hosted.instance, Reference(instruments / "b.zul", 8), 20000));
+    EXPECT_TRUE(RendersAs(*hosted.instance, Reference(instruments / "b.zul", 8)));
     hosted.instance->getStateInformation(state);
     auto second = Load(format, module.string());
     ASSERT_NE(second.instance, nullptr);
     second.instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-    EXPECT_TRUE(RendersAsWithin(*second.instance, Reference(instruments / "b.zul", 8), 20000));
+    EXPECT_TRUE(RendersAs(*second.instance, Reference(instruments / "b.zul", 8)));
 }
 
 TEST_F(PlayerHost, APatchedVst2CopyReportsTheNewIdentity)
@@ -476,7 +488,8 @@ public:
     {
         if (display) XCloseDisplay(display);
     }
-    bool Available() const
+    bool HasDisplay() const { return display != nullptr; }
+    bool HasXTest() const
     {
         int event, error, major, minor;
         return display && XTestQueryExtension(display, &event, &error, &major, &minor);
@@ -508,15 +521,9 @@ private:
 
 // Renders one block at a time, running the message loop between blocks, until
 // the output's silence is as wanted.
-bool RendersUntil(juce::AudioPluginInstance& plugin, bool wantSound, int milliseconds)
+bool RendersUntil(juce::AudioPluginInstance& plugin, bool wantSound)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
-    while (juce::Time::getMillisecondCounter() < deadline)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        if (Silent(Render(plugin, 1, false)) != wantSound) return true;
-    }
-    return false;
+    return WaitFor([&] { return Silent(Render(plugin, 1, false)) != wantSound; }, 10);
 }
 
 } // namespace
@@ -524,14 +531,32 @@ bool RendersUntil(juce::AudioPluginInstance& plugin, bool wantSound, int millise
 TEST(PlayerHostEditor, Vst3WindowFollowsTheLayoutAndItsNoteButtonPlays)
 {
     XMouse mouse;
-    if (!mouse.Available()) GTEST_SKIP() << "needs an X server with XTest (the xvfb-run ctest entry)";
+    // The xvfb-run ctest entry provides the display: there a missing one or one
+    // without XTest is a failure; elsewhere the test does not apply.
+    const char* display = std::getenv("DISPLAY");
+    const bool displayProvided = std::getenv("VALDOR_TEST_KEEP_DISPLAY") != nullptr;
+    if (displayProvided)
+    {
+        ASSERT_TRUE(mouse.HasDisplay()) << "cannot open the X display '" << (display ? display : "")
+                                        << "'; check that the X server started by xvfb-run is running";
+        ASSERT_TRUE(mouse.HasXTest()) << "the X server at '" << (display ? display : "")
+                                      << "' lacks the XTest extension; run the test on an X server "
+                                         "that has it (Xvfb does)";
+    }
+    else if (!mouse.HasXTest())
+        GTEST_SKIP() << "needs an X server with XTest (the xvfb-run ctest entry)";
     support::TempFolder temp;
     const fs::path bundle = CopyVst3Bundle(temp.Path(), "TAV64");
     const fs::path folder = Vst3Module(bundle).parent_path() / "TAV64.instruments";
     fs::create_directories(folder);
-    constexpr size_t longTone = 4 * 44100; // the note lasts until released
+    constexpr size_t longTone = 4 * 44100;
     support::WriteWav16(folder / "tone.wav", support::TestTone(longTone));
     auto item = OneSampleInstrument("Alpha", "tone.wav", longTone);
+    // The note loops until released, so only a note-off can silence it.
+    tagZUL_SampleRecord& tone = item.groups.at(0).samples.at(0).record;
+    tone.loopMode = ZUL_LoopUntilEnd;
+    tone.loopStart = 1000;
+    tone.loopEnd = longTone - 1000;
     item.layoutXml = "<player width='320' height='180'>"
                      "<button x='40' y='40' width='120' height='80' 8='Play' 2='10' 10='60'/></player>";
     WriteInstrument(folder / "a.zul", item);
@@ -550,8 +575,7 @@ TEST(PlayerHostEditor, Vst3WindowFollowsTheLayoutAndItsNoteButtonPlays)
     editor->setVisible(true);
     // Wait until the plug-in's own window is mapped inside the host's.
     const juce::Point<int> button = editor->getScreenPosition() + juce::Point<int>(100, 80);
-    for (int waited = 0; waited < 10000 && mouse.WindowDepthAt(button) < 3; waited += 20)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    WaitFor([&] { return mouse.WindowDepthAt(button) >= 3; });
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
     EXPECT_GE(mouse.WindowDepthAt(button), 3);
     EXPECT_EQ(editor->getWidth(), 320);
@@ -559,9 +583,9 @@ TEST(PlayerHostEditor, Vst3WindowFollowsTheLayoutAndItsNoteButtonPlays)
 
     ASSERT_TRUE(Silent(Render(*hosted.instance, 2, false)));
     mouse.Button(button, true);
-    EXPECT_TRUE(RendersUntil(*hosted.instance, true, 5000)) << "the press never reached the engine";
+    EXPECT_TRUE(RendersUntil(*hosted.instance, true)) << "the press never reached the engine";
     mouse.Button(button, false);
-    // The 4-second tone falls silent within its 100 ms release only after a note-off.
-    EXPECT_TRUE(RendersUntil(*hosted.instance, false, 1500)) << "the release never reached the engine";
+    // The looping tone falls silent only after a note-off.
+    EXPECT_TRUE(RendersUntil(*hosted.instance, false)) << "the release never reached the engine";
     editor.reset();
 }
