@@ -21,6 +21,7 @@ END_JUCE_MODULE_DECLARATION
 #include "ui/panel/CPlayerGUI.h"
 #include "ui/panel/ControlActions.h"
 #include "ui/skin/BuiltInImages.h"
+#include "ui/util/MessageThreadCall.h"
 #include "ui/widgets/CKnob.h"
 #include "ui/widgets/CLoadingComponent.h"
 #include "ui/widgets/CLookAndFeel.h"

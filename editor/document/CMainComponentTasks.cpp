@@ -4,47 +4,13 @@
 #include "document/CMainComponent.h"
 
 #include "dialogs/CDialogs.h"
+#include "ui/util/MessageThreadCall.h"
 #include "ui/widgets/CLoadingComponent.h"
 #include "views/CKeyboard.h"
 #include "views/CTabbar.h"
 
 namespace
 {
-
-// Runs function on the message thread and waits for its result on the calling
-// thread. Gives up (nothing) when waiter is asked to stop, so that a message
-// thread that is joining the waiter never deadlocks against it; the function
-// is then not run at all.
-std::optional<juce::String> CallOnMessageThreadAndWait(std::function<juce::String()> function,
-                                                       juce::Thread& waiter)
-{
-    struct Call
-    {
-        std::function<juce::String()> function;
-        juce::String result;
-        juce::WaitableEvent done;
-        std::atomic<bool> abandoned{false};
-    };
-    auto call = std::make_shared<Call>();
-    call->function = std::move(function);
-    const bool posted = juce::MessageManager::callAsync(
-        [call]
-        {
-            if (!call->abandoned) call->result = call->function();
-            call->done.signal();
-        });
-    if (!posted) return std::nullopt;
-    constexpr int PollMilliseconds = 20;
-    while (!call->done.wait(PollMilliseconds))
-        if (waiter.threadShouldExit())
-        {
-            call->abandoned = true;
-            // The call may have started just before: then its result is used.
-            if (!call->done.wait(0)) return std::nullopt;
-            break;
-        }
-    return call->result;
-}
 
 juce::String WithReason(const juce::String& text, const std::string& reason)
 {
@@ -255,8 +221,9 @@ void CMainComponent::WhereIsSample(std::string& path, char* answer)
     else
     {
         missingSampleText = missing;
-        const auto reply = CallOnMessageThreadAndWait(
-            [this] { return missingSampleLocator->Locate(missingSampleText); }, task);
+        const auto reply =
+            CallOnMessageThreadAndWait([this] { return missingSampleLocator->Locate(missingSampleText); },
+                                       [this] { return task.threadShouldExit(); });
         found = reply.value_or(juce::String());
     }
     if (found.getNumBytesAsUTF8() >= static_cast<size_t>(WhereIsSampleAnswerSize)) found.clear();

@@ -3,6 +3,7 @@
 #include "CTAV.h"
 
 #include "CTAVParameter.h"
+#include "ui/util/MessageThreadCall.h"
 
 #include <ZUL/ZULUtil.h>
 
@@ -217,29 +218,8 @@ void CTAV::EndOfLoadNotice(bool succeeded)
 std::optional<juce::String> CTAV::CallOnMessageThreadAndWait(std::function<juce::String()> function,
                                                              uint64_t generation)
 {
-    struct Call
-    {
-        std::function<juce::String()> function;
-        juce::String result;
-        juce::WaitableEvent done;
-        std::atomic<bool> abandoned{false};
-    };
-    auto call = std::make_shared<Call>();
-    call->function = std::move(function);
-    const bool posted = juce::MessageManager::callAsync(
-        [call]
-        {
-            if (!call->abandoned) call->result = call->function();
-            call->done.signal();
-        });
-    if (!posted) return std::nullopt;
-    while (!call->done.wait(20))
-        if (threadShouldExit() || Superseded(generation))
-        {
-            call->abandoned = true;
-            return std::nullopt;
-        }
-    return call->result;
+    return ::CallOnMessageThreadAndWait(std::move(function), [this, generation]
+                                        { return threadShouldExit() || Superseded(generation); });
 }
 
 bool CTAV::WaitForLoads(int timeoutMilliseconds)

@@ -104,6 +104,21 @@ std::vector<GoodCase> GoodCases()
     };
 }
 
+void ExpectEvents(const MidiSong& song, const std::vector<Expected>& expected)
+{
+    ASSERT_EQ(song.events.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE("event " + std::to_string(i));
+        const valdor::MidiEvent& got = song.events[i];
+        EXPECT_EQ(got.status, expected[i].status);
+        EXPECT_EQ(got.data1, expected[i].data1);
+        EXPECT_EQ(got.data2, expected[i].data2);
+        EXPECT_EQ(got.track, expected[i].track);
+        EXPECT_EQ(song.FrameOf(got, 1000), expected[i].milliseconds);
+    }
+}
+
 class MidiReaderGood : public ::testing::TestWithParam<GoodCase>
 {
 };
@@ -114,17 +129,7 @@ TEST_P(MidiReaderGood, ReadsEventsInPlayOrder)
     MidiSong song;
     std::string error;
     ASSERT_TRUE(valdor::ParseMidi(c.file.data(), c.file.size(), song, error)) << error;
-    ASSERT_EQ(song.events.size(), c.events.size());
-    for (size_t i = 0; i < c.events.size(); ++i)
-    {
-        SCOPED_TRACE("event " + std::to_string(i));
-        const valdor::MidiEvent& got = song.events[i];
-        EXPECT_EQ(got.status, c.events[i].status);
-        EXPECT_EQ(got.data1, c.events[i].data1);
-        EXPECT_EQ(got.data2, c.events[i].data2);
-        EXPECT_EQ(got.track, c.events[i].track);
-        EXPECT_EQ(song.FrameOf(got, 1000), c.events[i].milliseconds);
-    }
+    ExpectEvents(song, c.events);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MidiReaderGood, ::testing::ValuesIn(GoodCases()),
@@ -258,15 +263,7 @@ TEST_P(MidiReaderLenient, PlaysWhatCanBeReadAndCountsWhatWasBent)
     MidiSong song;
     std::string error;
     ASSERT_TRUE(valdor::ParseMidi(c.file.data(), c.file.size(), song, error)) << error;
-    ASSERT_EQ(song.events.size(), c.events.size());
-    for (size_t i = 0; i < c.events.size(); ++i)
-    {
-        SCOPED_TRACE("event " + std::to_string(i));
-        EXPECT_EQ(song.events[i].status, c.events[i].status);
-        EXPECT_EQ(song.events[i].data1, c.events[i].data1);
-        EXPECT_EQ(song.events[i].data2, c.events[i].data2);
-        EXPECT_EQ(song.FrameOf(song.events[i], 1000), c.events[i].milliseconds);
-    }
+    ExpectEvents(song, c.events);
     EXPECT_EQ(song.maskedDataBytes, c.maskedDataBytes);
     EXPECT_EQ(song.missingTracks, c.missingTracks);
     EXPECT_EQ(valdor::MidiWarnings(song), c.warnings);
