@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace support
@@ -33,6 +34,24 @@ TempFolder::~TempFolder()
 {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
+}
+
+PrivateHome::PrivateHome()
+{
+    if (const char* current = std::getenv("HOME"))
+    {
+        previous = current;
+        hadPrevious = true;
+    }
+    setenv("HOME", home.Path().c_str(), 1);
+}
+
+PrivateHome::~PrivateHome()
+{
+    if (hadPrevious)
+        setenv("HOME", previous.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 } // namespace support

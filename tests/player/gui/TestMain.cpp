@@ -1,5 +1,7 @@
 // The player GUI tests run with the framework's message manager and the
-// player's look-and-feel, as inside the plug-in.
+// player's look-and-feel, as inside the plug-in, and with a private home folder
+// (the player keeps its settings there).
+#include "support/TempFolder.h"
 #include "ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    const support::PrivateHome home;
     testing::InitGoogleTest(&argc, argv);
     // Like a plug-in, the framework leaves X errors to its host program. A bare
     // virtual X server lacks a window manager's atoms, which Xlib's default
