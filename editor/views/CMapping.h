@@ -68,6 +68,7 @@ private:
     float RowHeight() const;
     size_t LayerStructure(const ZGroup* group, float scale) const;
     void PaintLayer(juce::Graphics& g);
+    void PaintEmptyGroupHint(juce::Graphics& g) const;
     void PaintGrid(juce::Graphics& g) const;
     void PaintZones(juce::Graphics& g, const ZGroup& group);
     bool IsBuried(size_t index) const;

@@ -55,6 +55,7 @@ void CMapping::paint(juce::Graphics& g)
         return;
     }
     PaintLayer(g);
+    PaintEmptyGroupHint(g);
     if (lassoActive)
     {
         g.setColour(gridColour);
@@ -62,6 +63,24 @@ void CMapping::paint(juce::Graphics& g)
     }
     g.setColour(juce::Colours::black);
     g.drawRect(getLocalBounds(), 1);
+}
+
+void CMapping::PaintEmptyGroupHint(juce::Graphics& g) const
+{
+    // An empty group says how it gets its first samples (not while files are
+    // dragged over the view: the highlighted column shows where they land).
+    const ZGroup* group = instrument.GetCurrentClientGroup();
+    if (group == nullptr || group->GetSampleCount() > 0 || highlightedColumn >= 0) return;
+    const auto box = getLocalBounds().reduced(40).withSizeKeepingCentre(juce::jmin(getWidth() - 80, 460), 64);
+    g.setColour(juce::Colours::white.withAlpha(0.85f));
+    g.fillRoundedRectangle(box.toFloat(), 6.0f);
+    g.setColour(gridColour);
+    g.drawRoundedRectangle(box.toFloat(), 6.0f, 1.0f);
+    g.setColour(juce::Colours::black.withAlpha(0.75f));
+    g.setFont(15.0f);
+    g.drawFittedText("Double-click here or drop audio files on a key to add samples.\n"
+                     "\"Add Samples...\" (F3) asks for files.",
+                     box.reduced(12, 6), juce::Justification::centred, 2);
 }
 
 void CMapping::PaintGrid(juce::Graphics& g) const
