@@ -2,6 +2,8 @@
 // file into a private folder of this process, beside one small WAV file named
 // "a.wav" (so that zones naming it reach the sample mapping), and imported into
 // a fresh instrument whose delegate answers no question.
+#include "FuzzTempPath.h"
+
 #include <ZUL/ZUL.h>
 
 #include <cstdint>
@@ -31,9 +33,9 @@ void WriteFile(const std::string& path, const void* data, size_t size)
 // A 16-frame mono 16-bit WAV file.
 void WriteSmallWave(const std::string& path)
 {
-    std::vector<uint8_t> file = {'R', 'I', 'F', 'F', 68, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                 16,  0,   0,   0,   1,  0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0,
-                                 2,   0,   16,  0,   'd', 'a', 't', 'a', 32, 0, 0, 0};
+    std::vector<uint8_t> file = {'R', 'I', 'F', 'F', 68, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+                                 ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0x44, 0xAC, 0,   0,   0x88, 0x58,
+                                 1,   0,   2,   0,   16, 0, 'd', 'a', 't', 'a',  32,   0,   0,   0};
     for (int i = 0; i < 16; ++i)
     {
         file.push_back(static_cast<uint8_t>(i * 1000));
@@ -54,8 +56,8 @@ const std::string& InputPath()
 {
     static const std::string path = []
     {
-        char name[] = "/tmp/valdor_fuzz_exs_XXXXXX";
-        if (!mkdtemp(name)) std::abort();
+        std::string name = FuzzTempPath("exs_XXXXXX");
+        if (!mkdtemp(name.data())) std::abort();
         folder = name;
         std::atexit(RemoveFolder);
         WriteSmallWave(folder + "/a.wav");

@@ -1,7 +1,7 @@
 // libFuzzer driver for the WAV reader: each input is written to one file per
 // process and read at both precisions, in small and large requests.
+#include "FuzzTempPath.h"
 #include "ZUL/ZSoundFile.h"
-#include "platform/Platform.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +16,7 @@ namespace
 // (libFuzzer may end the process without running exit handlers).
 std::string InputPath()
 {
-    return "/tmp/valdor_fuzz_wave_" + std::to_string(platform::ProcessId()) + ".wav";
+    return FuzzTempPath("wave.wav");
 }
 
 template <typename T> void Drain(ZWaveFile& wave, uint64_t request, uint64_t (ZWaveFile::*read)(T*, uint64_t))
