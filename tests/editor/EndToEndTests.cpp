@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -142,13 +143,28 @@ protected:
     }
 
     // File > Exit: the menu opens under "File"; Up from no item selects the last one.
+    // The menu is recognised as a window that was not there before the click (a
+    // dialog closed just before may still be listed, so counting windows can
+    // miss it); the click is repeated until the menu shows.
     static bool ChooseExit(const std::string& window)
     {
-        const size_t windowsBeforeMenu = XDoTool::AllWindows().size();
-        return XDoTool::Focus(window) && XDoTool::Click(window, FileMenuX, FileMenuY) &&
-               endtoend::PollUntil([&] { return XDoTool::AllWindows().size() > windowsBeforeMenu; },
-                                   DialogTimeout) &&
-               XDoTool::Key("Up") && XDoTool::Key("Return");
+        const bool opened = endtoend::PollUntil(
+            [&]
+            {
+                const auto before = XDoTool::AllWindows();
+                if (!XDoTool::Focus(window) || !XDoTool::Click(window, FileMenuX, FileMenuY)) return false;
+                const auto isNew = [&](const std::string& id)
+                { return std::find(before.begin(), before.end(), id) == before.end(); };
+                return endtoend::PollUntil(
+                    [&]
+                    {
+                        const auto now = XDoTool::AllWindows();
+                        return std::any_of(now.begin(), now.end(), isNew);
+                    },
+                    2 * KeyRoundMilliseconds);
+            },
+            DialogTimeout);
+        return opened && XDoTool::Key("Up") && XDoTool::Key("Return");
     }
 
     std::unique_ptr<juce::PropertiesFile> Settings() const
