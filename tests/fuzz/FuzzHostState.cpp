@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hoststate::CopyRestorableInstrumentFields(live, records.instrument);
 
     if (!records.hasGroups || split->name.size() > hoststate::MaxNameBytes) return 0;
-    const auto rebuilt = hoststate::Build(split->name, records.instrument, records.groups, records.clientIndex);
+    const auto rebuilt =
+        hoststate::Build(split->name, records.instrument, records.groups, records.clientIndex);
     Require(rebuilt.size() <= size && std::memcmp(rebuilt.data(), data, rebuilt.size()) == 0,
             "an accepted chunk is not what the writer makes from its records");
 
