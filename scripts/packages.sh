@@ -1,10 +1,14 @@
 # Debian packages the project needs, and a helper that installs the missing ones.
 BUILD_PACKAGES=(cmake ninja-build clang ccache pkg-config libsndfile1-dev
+    # the engine's DecentSampler importer: an XML parser
+    libexpat1-dev
     # the player plug-in: JUCE (with its VST3 and LV2 SDKs) and the X11/ALSA headers it builds against
     juce-modules-source libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
     libxrandr-dev libxinerama-dev libxcursor-dev libgl-dev
     # the player window's layout images: PNG and JPEG decoding
     libpng-dev libjpeg-dev
+    # the editor's update check: http and https through curl, and the certificates https checks
+    libcurl4-gnutls-dev ca-certificates
     # the editor's user manual: Markdown to groff's ms macros, then groff's PDF device
     lowdown groff)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev sox
@@ -12,7 +16,9 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev sox
     # here because apt installs it only as a recommendation of clang)
     llvm
     # window tests: a virtual X server, synthetic mouse clicks and key presses, fonts for text
-    xvfb xauth libxtst-dev xdotool fonts-dejavu-core)
+    xvfb xauth libxtst-dev xdotool fonts-dejavu-core
+    # the player's LV2 description read as LV2 hosts read it
+    lilv-utils)
 
 ensure_packages() {
     local missing=()
