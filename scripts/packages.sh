@@ -18,7 +18,9 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev sox
     # window tests: a virtual X server, synthetic mouse clicks and key presses, fonts for text
     xvfb xauth libxtst-dev xdotool fonts-dejavu-core
     # the player's LV2 description read as LV2 hosts read it
-    lilv-utils)
+    lilv-utils
+    # an LV2 host run on exported players
+    jalv)
 
 ensure_packages() {
     local missing=()
