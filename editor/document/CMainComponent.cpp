@@ -20,8 +20,6 @@ namespace
 
 const juce::Colour Background{211, 211, 211};
 const char* const TitleSuffix = "Valdor Sampler Editor";
-const char* const PropertySectionTitles[] = {"Instrument Properties", "Group Properties",
-                                             "Sample Properties"};
 constexpr int PropertySectionCount = 3;
 constexpr int ViewRefreshHz = 20;
 
@@ -83,7 +81,7 @@ CMainComponent::CMainComponent(juce::ResizableWindow& window, CDialogs& dialogsT
     addAndMakeVisible(*tabbar);
 
     modified = false;
-    RebuildPropertyPanels();
+    RebuildProperties();
     for (int i = 0; i < PropertySectionCount; ++i)
         propertyPanel.setSectionOpen(
             i, settings->getBoolValue(SettingsKey::propertyPrefix + juce::String(i), true));
@@ -170,22 +168,6 @@ void CMainComponent::UpdateTitle()
 bool CMainComponent::IsMapViewShowing() const
 {
     return mapping->isVisible();
-}
-
-void CMainComponent::RebuildPropertyPanels()
-{
-    // The rows keep pointers into the model, so they are made anew after every structural change.
-    const auto openness = propertyPanel.getOpennessState();
-    propertyPanel.clear();
-    for (const char* title : PropertySectionTitles)
-        propertyPanel.addSection(title, {});
-    if (openness != nullptr) propertyPanel.restoreOpennessState(*openness);
-    ++propertyRebuildCount;
-}
-
-void CMainComponent::RefreshPropertyComponents()
-{
-    propertyPanel.refreshAll();
 }
 
 void CMainComponent::paint(juce::Graphics& g)

@@ -89,6 +89,9 @@ public:
     CToolWindow& GetPreferencesWindow() { return *preferencesWindow; }
     CToolWindow& GetGuiEditorWindow() { return *guiEditorWindow; }
     bool IsMapViewShowing() const;
+    // Makes the property rows anew from the current records (they keep pointers
+    // into the model): after anything that may have destroyed a group or sample.
+    void RebuildProperties();
     // How often the property rows were rebuilt (they keep pointers into the model).
     int GetPropertyRebuildCount() const { return propertyRebuildCount; }
     // Cancels a running add-samples job after the file being added.
@@ -119,9 +122,10 @@ public:
     void NamesChanged() override;
     void CurrentGroupChanged() override;
     void SampleSelectionChanged(bool fromTable) override;
-    void SampleMappingChanged(bool remap) override;
-    void SamplePropertyChanged(bool wholeGroup) override;
-    void SampleRangeChanged() override;
+    void SampleMappingChanged(bool remap, const juce::String& actionName) override;
+    void SamplePropertyChanged(bool wholeGroup, const juce::String& actionName) override;
+    void SampleRangeChanged(const juce::String& actionName) override;
+    void InstrumentPropertyChanged(const juce::String& actionName) override;
     void ChangeSampleMappings(const std::vector<CSampleMappingEdit>& edits,
                               const juce::String& actionName) override;
     void MoveGroup(int from, int to) override;
@@ -163,7 +167,6 @@ private:
     // After groups were added, removed or replaced: tabs, table, map, keyboard, rows.
     void RefreshAllViews();
     void RefreshSampleViews();
-    void RebuildPropertyPanels();
     void RefreshPropertyComponents();
     // Every change of instrument data ends here: the one place that marks the
     // document modified (and where undo steps will be recorded).

@@ -89,7 +89,7 @@ void CMainComponent::FinishAddSamples(bool succeeded)
 {
     cancelButton.setVisible(false);
     if (lastAddedFolder.isNotEmpty()) settings->setValue(SettingsKey::sampleFolder, lastAddedFolder);
-    RebuildPropertyPanels();
+    RebuildProperties();
     RefreshSampleViews();
     if (succeeded) DataChanged("Add Samples");
 

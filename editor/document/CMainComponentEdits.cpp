@@ -26,7 +26,7 @@ void CMainComponent::EditStructure(const std::function<void()>& edit)
 void CMainComponent::RefreshAllViews()
 {
     tabbar->Fill();
-    RebuildPropertyPanels();
+    RebuildProperties();
     RefreshSampleViews();
 }
 
@@ -60,7 +60,7 @@ void CMainComponent::DeleteSample(ZSample* sample, bool ask)
     }
     ZGroup* group = instrument.GetCurrentClientGroup();
     EditStructure([group, sample] { group->RemoveSample(sample); });
-    RebuildPropertyPanels();
+    RebuildProperties();
     RefreshSampleViews();
     DataChanged("Delete Sample");
 }
@@ -79,7 +79,7 @@ void CMainComponent::DeleteClientSamples()
             for (ZSample* sample : doomed)
                 group->RemoveSample(sample);
         });
-    RebuildPropertyPanels();
+    RebuildProperties();
     RefreshSampleViews();
     DataChanged("Delete Samples");
 }
@@ -140,7 +140,7 @@ void CMainComponent::CurrentGroupChanged()
 {
     if (IsInstrumentBusy()) return;
     // Looking at another group changes no data.
-    RebuildPropertyPanels();
+    RebuildProperties();
     RefreshSampleViews();
 }
 
@@ -151,14 +151,14 @@ void CMainComponent::SampleSelectionChanged(bool fromTable)
         mapping->repaint();
     else
         tableModel->SelectRowOfSingleClientSample();
-    RebuildPropertyPanels();
+    RebuildProperties();
     keyboard->repaint();
 }
 
-void CMainComponent::SampleMappingChanged(bool remap)
+void CMainComponent::SampleMappingChanged(bool remap, const juce::String& actionName)
 {
     if (IsInstrumentBusy()) return;
-    MappingChanged(remap, "Change Mapping");
+    MappingChanged(remap, actionName);
 }
 
 void CMainComponent::MappingChanged(bool remap, const juce::String& actionName)
@@ -194,7 +194,7 @@ void CMainComponent::ChangeSampleMappings(const std::vector<CSampleMappingEdit>&
     if (changed) MappingChanged(true, actionName);
 }
 
-void CMainComponent::SamplePropertyChanged(bool wholeGroup)
+void CMainComponent::SamplePropertyChanged(bool wholeGroup, const juce::String& actionName)
 {
     ZGroup* group = instrument.GetCurrentClientGroup();
     if (IsInstrumentBusy() || group == nullptr) return;
@@ -204,15 +204,15 @@ void CMainComponent::SamplePropertyChanged(bool wholeGroup)
         for (int i = 0; i < group->GetClientSampleCount(); ++i)
             group->GetClientSample(i)->UpdateProperty();
     instrument.UpdateProperty();
-    DataChanged("Change Samples");
+    DataChanged(actionName);
 }
 
-void CMainComponent::SampleRangeChanged()
+void CMainComponent::SampleRangeChanged(const juce::String& actionName)
 {
     ZGroup* group = instrument.GetCurrentClientGroup();
     if (IsInstrumentBusy() || group == nullptr) return;
     for (int i = 0; i < group->GetClientSampleCount(); ++i)
         group->GetClientSample(i)->UpdateSampleRange();
     RefreshPropertyComponents();
-    DataChanged("Change Sample Range");
+    DataChanged(actionName);
 }

@@ -178,7 +178,7 @@ void CMainComponent::timerCallback()
     if (!IsInstrumentBusy() && groupSelectionDirty.exchange(false))
     {
         tabbar->Update();
-        RebuildPropertyPanels();
+        RebuildProperties();
         keyboard->repaint();
     }
 }

@@ -43,12 +43,17 @@ public:
     virtual void CurrentGroupChanged() = 0;
     // The client samples changed; fromTable: the table reported it (else the map view).
     virtual void SampleSelectionChanged(bool fromTable) = 0;
+    // The reports below end one user action each (a drag let go, a typed entry,
+    // a wheel step, a click); actionName names it ("Set Volume").
     // Mapping fields of client samples were written; remap: rebuild the group's sample map.
-    virtual void SampleMappingChanged(bool remap) = 0;
+    virtual void SampleMappingChanged(bool remap, const juce::String& actionName) = 0;
     // Sample record fields were written; wholeGroup: every sample of the current group.
-    virtual void SamplePropertyChanged(bool wholeGroup) = 0;
+    virtual void SamplePropertyChanged(bool wholeGroup, const juce::String& actionName) = 0;
     // Sample start, end or loop changed: the sample buffers are refilled.
-    virtual void SampleRangeChanged() = 0;
+    virtual void SampleRangeChanged(const juce::String& actionName) = 0;
+    // Instrument record fields were written: its gain, pan, LFO and filter are
+    // recomputed (also without any group).
+    virtual void InstrumentPropertyChanged(const juce::String& actionName) = 0;
 
     // ---- data-changing operations beyond the ten above, one path each ----
 

@@ -156,9 +156,10 @@ TEST_F(DocumentEdit, WithoutAnyGroupEveryOperationCopes)
     main->AddSamples(30, {MakeWav("x.wav").getFullPathName()});
     main->DeleteClientSamples();
     main->SampleSelectionChanged(false);
-    main->SampleMappingChanged(true);
-    main->SamplePropertyChanged(true);
-    main->SampleRangeChanged();
+    main->SampleMappingChanged(true, "Set Key Range");
+    main->SamplePropertyChanged(true, "Set Gain");
+    main->SampleRangeChanged("Set Loop Start");
+    main->InstrumentPropertyChanged("Set Volume");
     main->MoveGroup(0, 0);
     main->GetMapping().repaint();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);

@@ -52,12 +52,19 @@ public:
     {
         calls.push_back(std::string("SampleSelectionChanged ") + (fromTable ? "table" : "map"));
     }
-    void SampleMappingChanged(bool remap) override
+    void SampleMappingChanged(bool remap, const juce::String&) override
     {
         calls.push_back(remap ? "SampleMappingChanged remap" : "SampleMappingChanged");
     }
-    void SamplePropertyChanged(bool) override { calls.push_back("SamplePropertyChanged"); }
-    void SampleRangeChanged() override { calls.push_back("SampleRangeChanged"); }
+    void SamplePropertyChanged(bool, const juce::String&) override
+    {
+        calls.push_back("SamplePropertyChanged");
+    }
+    void SampleRangeChanged(const juce::String&) override { calls.push_back("SampleRangeChanged"); }
+    void InstrumentPropertyChanged(const juce::String&) override
+    {
+        calls.push_back("InstrumentPropertyChanged");
+    }
     void ChangeSampleMappings(const std::vector<CSampleMappingEdit>& edits,
                               const juce::String& actionName) override
     {
