@@ -70,6 +70,33 @@ bool IsHelpWord(std::string_view word)
     return word == "-h" || word == "--help";
 }
 
+bool ApplyExportOption(std::string_view option, const std::string& value, Arguments& arguments,
+                       std::string& error)
+{
+    if (option == "--format")
+    {
+        if (value != "vst3" && value != "lv2" && value != "vst2" && value != "zul")
+        {
+            error = "--format needs vst3, lv2, vst2 or zul, not '" + value + "'";
+            return false;
+        }
+        arguments.format = value;
+        return true;
+    }
+    if (option == "--id")
+    {
+        arguments.id = value;
+        return true;
+    }
+    if (value.find_first_not_of(' ') == std::string::npos)
+    {
+        error = std::string(option) + " needs a text that is not empty";
+        return false;
+    }
+    (option == "--name" ? arguments.name : arguments.vendor) = value;
+    return true;
+}
+
 // Stores one option's value; false with a message when it is not acceptable.
 bool ApplyOption(std::string_view option, const std::string& value, Arguments& arguments, std::string& error)
 {
@@ -83,6 +110,8 @@ bool ApplyOption(std::string_view option, const std::string& value, Arguments& a
         arguments.samples = value;
         return true;
     }
+    if (option == "--format" || option == "--name" || option == "--vendor" || option == "--id")
+        return ApplyExportOption(option, value, arguments, error);
     bool ok = true;
     if (option == "--rate")
         ok = ParseInteger(value, MinRate, MaxRate, arguments.rate);
@@ -214,6 +243,15 @@ ParseOutcome ParseArguments(int argc, const char* const* argv)
             outcome.error = "a file name is empty";
             return outcome;
         }
+    if (arguments.command == "export")
+        for (const auto& [option, value] : {std::pair{"--format", &arguments.format},
+                                            std::pair{"--name", &arguments.name},
+                                            std::pair{"--vendor", &arguments.vendor}})
+            if (value->empty())
+            {
+                outcome.error = std::string("'export' needs ") + option;
+                return outcome;
+            }
     // The file type named by the output of `save` decides how it is saved.
     if (arguments.command == "save")
     {

@@ -23,6 +23,11 @@ struct Arguments
     int channels = 2;
     double tail = 2.0;
     bool pcm16 = false;
+    // export
+    std::string format;            // --format: vst3, lv2, vst2 or zul
+    std::string name;              // --name
+    std::string vendor;            // --vendor
+    std::optional<std::string> id; // --id, four printable ASCII characters
 };
 
 struct ParseOutcome

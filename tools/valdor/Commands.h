@@ -18,6 +18,7 @@ int RunInfo(const Arguments& arguments);
 int RunSave(const Arguments& arguments);
 int RunRender(const Arguments& arguments);
 int RunImportExs(const Arguments& arguments);
+int RunExport(const Arguments& arguments);
 
 // Prints "valdor: <message>" on stderr and returns 1.
 int Fail(const std::string& message);

@@ -124,6 +124,13 @@ const std::vector<OptionHelp>& OptionHelps()
          "seconds after the last event, from 0 to " + Number(MaxTailSeconds) + " (default " +
              Number(defaults.tail) + ")"},
         {"--pcm16", "", "write 16-bit integers instead of 32-bit float"},
+        {"--format", "FORMAT",
+         "what to export (required): vst3, lv2 or vst2 for a player of that format with the instrument inside, "
+         "zul for the instrument file alone"},
+        {"--name", "NAME",
+         "the player's name (required; at most 16 bytes are kept) and the name of the files written"},
+        {"--vendor", "VENDOR", "the player's vendor name (required; at most 16 bytes are kept)"},
+        {"--id", "ABCD", "the player's unique ID, four ASCII letters, digits or punctuation (default: random)"},
     };
     return options;
 }
@@ -163,6 +170,13 @@ const std::vector<CommandHelp>& CommandHelps()
          {"--samples"},
          "append an EXS24 instrument to a new instrument and save it as a\nproject file",
          "import-exs Piano.exs Piano.qd2 --samples ~/Piano-Samples"},
+        {"export",
+         {{"INSTRUMENT", {"qd2", "zul"}, "a project (.qd2) or exported (.zul) instrument"},
+          {"OUTDIR", {}, "the folder to write into (made when missing)"}},
+         {"--format", "--name", "--vendor", "--id", "--samples"},
+         "copy the shipped player as a plug-in of its own with the instrument\n"
+         "inside, or write the self-contained instrument file alone",
+         "export Piano.qd2 ~/.vst3 --format vst3 --name \"Grand Piano\" --vendor Me --id GRPN"},
     };
     return commands;
 }

@@ -1,4 +1,5 @@
-// `valdor`: the command line of the sampler engine (new, info, save, render, import-exs).
+// `valdor`: the command line of the sampler engine (new, info, save, render, import-exs,
+// export).
 #include "Arguments.h"
 #include "Commands.h"
 #include "Help.h"
@@ -30,5 +31,6 @@ int main(int argc, char** argv)
     if (arguments.command == "info") return valdor::RunInfo(arguments);
     if (arguments.command == "save") return valdor::RunSave(arguments);
     if (arguments.command == "import-exs") return valdor::RunImportExs(arguments);
+    if (arguments.command == "export") return valdor::RunExport(arguments);
     return valdor::RunRender(arguments);
 }
