@@ -8,11 +8,11 @@
 #include "ZUL/ZInstrument.h"
 #include "ZUL/ZULUtil.h"
 #include "import/ZExsReader.h"
+#include "import/ZImportFiles.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -20,13 +20,6 @@ namespace
 {
 
 constexpr int8_t MaxZoneGain = 15; // dB
-
-// Only regular files are opened: a pipe or device named by a damaged file could block the read.
-bool IsRegularFile(const std::string& path)
-{
-    std::error_code error;
-    return !path.empty() && fs::is_regular_file(fs::path(path), error);
-}
 
 // Stored folders are absolute paths of the machine that made the file. A POSIX
 // folder joins with '/', any other with the stored-path separator.
@@ -36,15 +29,6 @@ std::string JoinFolder(std::string folder, const std::string& name)
     const char slash = posix ? '/' : ZULUtil::PathSlash;
     if (!folder.empty() && folder.back() == slash) folder.pop_back();
     return folder + slash + name;
-}
-
-// Asks where a sample file is now, or for an empty path where the samples' folder is; "" when unknown.
-std::string Ask(ZULDelegate& delegate, std::string question)
-{
-    char answer[ZULDelegate::WhereIsSampleAnswerSize] = {};
-    delegate.WhereIsSample(question, answer);
-    answer[sizeof answer - 1] = '\0';
-    return answer;
 }
 
 // A stored 0 in the envelope fields means "unchanged", the neutral factor 1
@@ -126,7 +110,7 @@ bool ZInstrument::LoadEXS(const std::string& path)
 
     const int64_t earlierGroups = GetGroupCount();
     std::string sampleFolder;
-    if (exsFile.foreignFolders && uiDelegate) sampleFolder = Ask(*uiDelegate, std::string());
+    if (exsFile.foreignFolders && uiDelegate) sampleFolder = foreign::AskWhere(*uiDelegate, std::string());
 
     for (size_t i = 0; i < exsFile.groups.size(); ++i)
     {
@@ -160,7 +144,7 @@ bool ZInstrument::LoadEXS(const std::string& path)
         std::string& known = openedFrom[zone.sampleIndex];
         const auto tryOpen = [&](const std::string& candidate)
         {
-            if (sample || !IsRegularFile(candidate)) return;
+            if (sample || !foreign::IsRegularFile(candidate)) return;
             sample = CreateSample(candidate, rect, zone.rootKey);
             if (sample) known = candidate;
         };
@@ -171,7 +155,7 @@ bool ZInstrument::LoadEXS(const std::string& path)
             searchedNearby[zone.sampleIndex] = true;
             tryOpen(ZULUtil::FindSampleFile(nearbyFolder, file.name));
         }
-        if (!sample && uiDelegate) tryOpen(Ask(*uiDelegate, samplePath));
+        if (!sample && uiDelegate) tryOpen(foreign::AskWhere(*uiDelegate, samplePath));
         if (!sample) continue;
 
         // Group indices count from the first imported group, so -1 ("no group")

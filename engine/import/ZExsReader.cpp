@@ -3,7 +3,7 @@
 // a count nor a size field can make the reader allocate or seek without bound.
 #include "import/ZExsReader.h"
 
-#include "platform/Platform.h"
+#include "import/ZFileSource.h"
 
 #include <algorithm>
 #include <array>
@@ -78,31 +78,7 @@ private:
     bool bigEndian;
 };
 
-// Positioned reads that never go past the end of the file.
-class Source
-{
-public:
-    explicit Source(FILE* stream) : stream(stream)
-    {
-        const int64_t bytes = platform::StreamSize(stream);
-        size = bytes > 0 ? static_cast<uint64_t>(bytes) : 0;
-    }
-
-    // [from, from + bytes) lies inside the file.
-    bool Holds(uint64_t from, uint64_t bytes) const { return from <= size && bytes <= size - from; }
-
-    bool ReadAt(uint64_t from, uint8_t* to, size_t bytes)
-    {
-        if (!Holds(from, bytes)) return false;
-        if (bytes == 0) return true;
-        return fseeko(stream, static_cast<off_t>(from), SEEK_SET) == 0 &&
-               fread(to, 1, bytes, stream) == bytes;
-    }
-
-private:
-    FILE* stream;
-    uint64_t size = 0;
-};
+using Source = foreign::FileSource;
 
 // Reads a zone or group chunk at position into slot (zeroed first) and moves the
 // position past it. The data size counts in full in a big-endian file, but only

@@ -54,7 +54,8 @@ TEST(Docs, BashCompletesCommandsOptionsAndFilesByExtension)
         Words typed;
         Words offered;
     } cases[] = {
-        {{"valdor", ""}, {"--help", "--version", "help", "import-exs", "info", "new", "render", "save"}},
+        {{"valdor", ""},
+         {"--help", "--version", "export", "help", "import", "import-exs", "info", "new", "render", "save"}},
         {{"valdor", "re"}, {"render"}},
         {{"valdor", "help", "s"}, {"save"}},
         {{"valdor", "render", "--"},

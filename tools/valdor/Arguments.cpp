@@ -110,6 +110,31 @@ bool ApplyOption(std::string_view option, const std::string& value, Arguments& a
         arguments.samples = value;
         return true;
     }
+    if (option == "--sample-folder")
+    {
+        if (value.empty())
+        {
+            error = "--sample-folder needs a folder";
+            return false;
+        }
+        arguments.sampleFolder = value;
+        return true;
+    }
+    if (option == "--preset")
+    {
+        const size_t colon = value.find(':');
+        int bank = 0, program = 0;
+        if (colon == std::string::npos ||
+            !ParseInteger(std::string_view(value).substr(0, colon), 0, 16383, bank) ||
+            !ParseInteger(std::string_view(value).substr(colon + 1), 0, 127, program))
+        {
+            error = "--preset needs BANK:PROGRAM, a bank from 0 to 16383 and a program from 0 to 127, not '" +
+                    value + "'";
+            return false;
+        }
+        arguments.preset = std::make_pair(bank, program);
+        return true;
+    }
     if (option == "--format" || option == "--name" || option == "--vendor" || option == "--id")
         return ApplyExportOption(option, value, arguments, error);
     bool ok = true;
@@ -213,9 +238,10 @@ ParseOutcome ParseArguments(int argc, const char* const* argv)
                 outcome.error = option + " takes no value";
                 return outcome;
             }
-            (option == "--exported" ? arguments.exported
-             : option == "--pcm16"  ? arguments.pcm16
-                                    : arguments.dropMissing) = true;
+            (option == "--exported"       ? arguments.exported
+             : option == "--pcm16"        ? arguments.pcm16
+             : option == "--list-presets" ? arguments.listPresets
+                                          : arguments.dropMissing) = true;
             continue;
         }
         if (equals != std::string::npos)
@@ -229,7 +255,8 @@ ParseOutcome ParseArguments(int argc, const char* const* argv)
         }
         if (!ApplyOption(option, value, arguments, outcome.error)) return outcome;
     }
-    const size_t fileCount = shape->files.size();
+    // Listing a SoundFont's presets reads one file and writes none.
+    const size_t fileCount = shape->files.size() - (arguments.listPresets ? 1 : 0);
     if (arguments.positional.size() != fileCount)
     {
         outcome.error = "'" + arguments.command + "' takes " + std::to_string(fileCount) +

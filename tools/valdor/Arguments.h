@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace valdor
@@ -23,6 +24,10 @@ struct Arguments
     int channels = 2;
     double tail = 2.0;
     bool pcm16 = false;
+    // import
+    std::optional<std::pair<int, int>> preset; // --preset BANK:PROGRAM
+    std::optional<std::string> sampleFolder;   // --sample-folder DIR
+    bool listPresets = false;                  // --list-presets: FILE only, no OUT
     // export
     std::string format;            // --format: vst3, lv2, vst2 or zul
     std::string name;              // --name

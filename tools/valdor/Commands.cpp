@@ -7,10 +7,6 @@
 
 namespace valdor
 {
-namespace
-{
-
-// The engine's own reason, when it says more than the generic message.
 std::string WithEngineReason(std::string message, const std::string& reason)
 {
     if (!reason.empty() && reason != message) message += " (" + reason + ")";
@@ -21,8 +17,6 @@ std::string Quoted(const std::string& path)
 {
     return "'" + path + "'";
 }
-
-} // namespace
 
 int Fail(const std::string& message)
 {

@@ -19,9 +19,14 @@ int RunSave(const Arguments& arguments);
 int RunRender(const Arguments& arguments);
 int RunImportExs(const Arguments& arguments);
 int RunExport(const Arguments& arguments);
+int RunImport(const Arguments& arguments);
 
 // Prints "valdor: <message>" on stderr and returns 1.
 int Fail(const std::string& message);
+// message, followed by the engine's own reason in parentheses when it says more.
+std::string WithEngineReason(std::string message, const std::string& reason);
+// A path in single quotes, as messages show it.
+std::string Quoted(const std::string& path);
 
 // A command-line path as the engine wants it: absolute, without "." or "..".
 std::string EnginePath(const std::string& path);

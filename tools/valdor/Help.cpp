@@ -131,6 +131,11 @@ const std::vector<OptionHelp>& OptionHelps()
          "the player's name (required; at most 16 bytes are kept) and the name of the files written"},
         {"--vendor", "VENDOR", "the player's vendor name (required; at most 16 bytes are kept)"},
         {"--id", "ABCD", "the player's unique ID, four ASCII letters, digits or punctuation (default: random)"},
+        {"--preset", "BANK:PROGRAM", "the SF2 preset to import (default: the file's first preset)"},
+        {"--sample-folder", "DIR",
+         "where an SF2's samples are written as WAV files (default: \"NAME Samples\" beside OUT.qd2)"},
+        {"--list-presets", "",
+         "list an SF2's presets (BANK:PROGRAM NAME) instead of importing; give no OUT.qd2"},
     };
     return options;
 }
@@ -170,6 +175,15 @@ const std::vector<CommandHelp>& CommandHelps()
          {"--samples"},
          "append an EXS24 instrument to a new instrument and save it as a\nproject file",
          "import-exs Piano.exs Piano.qd2 --samples ~/Piano-Samples"},
+        {"import",
+         {{"FILE",
+           {"sfz", "sf2", "dspreset", "exs"},
+           "an SFZ, SF2, DecentSampler or EXS24 instrument, recognised by its content"},
+          {"OUT.qd2", {"qd2"}, "the project file to write"}},
+         {"--samples", "--preset", "--sample-folder", "--list-presets"},
+         "import an SFZ, SF2, DecentSampler or EXS24 instrument into a new\n"
+         "instrument and save it as a project file; what cannot be imported is listed on stderr",
+         "import Piano.sf2 Piano.qd2 --preset 0:1"},
         {"export",
          {{"INSTRUMENT", {"qd2", "zul"}, "a project (.qd2) or exported (.zul) instrument"},
           {"OUTDIR", {}, "the folder to write into (made when missing)"}},

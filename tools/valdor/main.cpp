@@ -1,4 +1,4 @@
-// `valdor`: the command line of the sampler engine (new, info, save, render, import-exs,
+// `valdor`: the command line of the sampler engine (new, info, save, render, import, import-exs,
 // export).
 #include "Arguments.h"
 #include "Commands.h"
@@ -32,5 +32,6 @@ int main(int argc, char** argv)
     if (arguments.command == "save") return valdor::RunSave(arguments);
     if (arguments.command == "import-exs") return valdor::RunImportExs(arguments);
     if (arguments.command == "export") return valdor::RunExport(arguments);
+    if (arguments.command == "import") return valdor::RunImport(arguments);
     return valdor::RunRender(arguments);
 }
