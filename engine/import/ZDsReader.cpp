@@ -87,7 +87,7 @@ bool ReadPreset(const std::string& text, Preset& preset, std::string& error)
     const bool parsed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
     if (!parsed)
         error =
-            "The preset is not well-formed XML: " + std::string(XML_ErrorString(XML_GetErrorCode(parser))) +
+            "The preset cannot be read as XML: " + std::string(XML_ErrorString(XML_GetErrorCode(parser))) +
             " at line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ".";
     XML_ParserFree(parser);
     if (!parsed) return false;

@@ -37,7 +37,7 @@ struct Preset
 };
 
 // Parses the XML text. False, with error naming the line, when the text is not
-// well-formed XML or its root is not <DecentSampler>.
+// well-formed XML (or expands entities without bound) or its root is not <DecentSampler>.
 bool ReadPreset(const std::string& text, Preset& preset, std::string& error);
 
 } // namespace ds

@@ -185,7 +185,9 @@ public:
         std::vector<Region> regions;
         FilterVote filter;
         for (const ResolvedZone& zone : zones)
-            if (!zone.merged)
+            if (zone.merged)
+                Warn(zone); // what a stereo pair's right half carries is reported too
+            else
             {
                 Region region;
                 if (!MapZone(zone, region, filter, error))
