@@ -54,17 +54,22 @@ void ZGroup::DestroySample(ZSample* sample)
 
 void ZGroup::RemoveSample(ZSample* sample)
 {
+    DestroySample(ReleaseSample(sample).release());
+}
+
+std::unique_ptr<ZSample> ZGroup::ReleaseSample(ZSample* sample, bool updateMapping)
+{
+    std::unique_ptr<ZSample> released;
     const auto found = std::find(samples.begin(), samples.end(), sample);
     if (found != samples.end())
     {
         samples.erase(found);
         clientSamples.erase(std::remove(clientSamples.begin(), clientSamples.end(), sample),
                             clientSamples.end());
-        UpdateSampleMapping();
-        DestroySample(sample);
-        return;
+        released.reset(sample);
     }
-    UpdateSampleMapping();
+    if (updateMapping) UpdateSampleMapping();
+    return released;
 }
 
 void ZGroup::RemoveAllSamples()

@@ -37,10 +37,15 @@ void ZInstrument::MoveGroup(int from, int to)
 void ZInstrument::RemoveGroup(ZGroup* group)
 {
     if (groups.size() == 1) return;
+    ReleaseGroup(group);
+}
+
+std::unique_ptr<ZGroup> ZInstrument::ReleaseGroup(ZGroup* group)
+{
     const auto found = std::find(groups.begin(), groups.end(), group);
-    if (found == groups.end()) return;
+    if (found == groups.end()) return nullptr;
     groups.erase(found);
-    if (currentClientGroup == group) currentClientGroup = groups.front();
+    if (currentClientGroup == group) currentClientGroup = groups.empty() ? nullptr : groups.front();
     const auto active = std::find(activeGroups.begin(), activeGroups.end(), group);
     if (active != activeGroups.end())
     {
@@ -48,7 +53,14 @@ void ZInstrument::RemoveGroup(ZGroup* group)
         group->record.selected = 0;
         if (uiDelegate) uiDelegate->GroupSelectionChanged();
     }
-    delete group;
+    return std::unique_ptr<ZGroup>(group);
+}
+
+void ZInstrument::AdoptGroup(std::unique_ptr<ZGroup> group)
+{
+    if (!group || group->GetInstrument() != this) return;
+    groups.push_back(group.release());
+    activeGroups.reserve(groups.size()); // selecting on the audio thread never allocates
 }
 
 void ZInstrument::RemoveAllGroups()

@@ -303,6 +303,49 @@ TEST_F(ModelFixture, ClientSamplesFollowTheEditorSelection)
     EXPECT_EQ(instrument.GetTotalSampleCount(), 0);
 }
 
+TEST_F(ModelFixture, ReleasedSamplesAndGroupsLiveOnOutsideTheInstrumentAndComeBack)
+{
+    CountingDelegate delegate;
+    instrument.SetUIDelegate(&delegate);
+    ZGroup* group = instrument.GetGroup(0);
+    ZSample* a = AddSample(group, {0, 63, 127, 0});
+    ZSample* b = AddSample(group, {60, 127, 127, 0});
+    group->AddClientSample(a);
+
+    std::unique_ptr<ZSample> released = group->ReleaseSample(a);
+    ASSERT_EQ(released.get(), a);
+    EXPECT_EQ(group->GetSample(0), b);
+    EXPECT_EQ(group->GetSampleCount(), 1);
+    EXPECT_FALSE(group->IsSampleInClient(a));
+    EXPECT_TRUE(group->GetMapCell(30, 64).empty()); // a's keys are no longer mapped
+    EXPECT_EQ(group->ReleaseSample(a), nullptr);    // not in the group (any more)
+    group->AddSample(released.release());
+    ASSERT_EQ(group->GetMapCell(30, 64).size(), 1u);
+    EXPECT_EQ(group->GetMapCell(30, 64)[0], a);
+
+    // Even the last group can be released; releasing an active one notifies.
+    std::unique_ptr<ZGroup> only = instrument.ReleaseGroup(group);
+    ASSERT_EQ(only.get(), group);
+    EXPECT_EQ(instrument.GetGroupCount(), 0);
+    EXPECT_EQ(instrument.GetCurrentClientGroup(), nullptr);
+    EXPECT_EQ(instrument.GetActiveGroupCount(), 0);
+    EXPECT_EQ(delegate.selectionChanges, 1);
+    EXPECT_EQ(instrument.ReleaseGroup(group), nullptr);
+
+    instrument.CreateGroup("Other");
+    instrument.AdoptGroup(std::move(only));
+    ASSERT_EQ(instrument.GetGroupCount(), 2);
+    EXPECT_EQ(instrument.GetGroup(1), group);
+    EXPECT_EQ(group->GetSample(1), a); // added again at the end
+    EXPECT_EQ(instrument.GetTotalSampleCount(), 2);
+
+    // A group made for another instrument is refused.
+    ZInstrument other;
+    instrument.AdoptGroup(other.ReleaseGroup(other.GetGroup(0)));
+    EXPECT_EQ(instrument.GetGroupCount(), 2);
+    instrument.SetUIDelegate(nullptr);
+}
+
 TEST_F(ModelFixture, DerivedValuesOfSamples)
 {
     ZGroup* group = instrument.GetGroup(0);

@@ -4,6 +4,7 @@
 #include "ZULTypes.h"
 
 #include <atomic>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     // UpdateSampleMapping once at the end.
     bool AddSample(ZSample* sample, bool updateMapping = true);
     void RemoveSample(ZSample* sample);
+    // Takes the sample out of the group (and its selection) without destroying
+    // it: the caller owns it. Null when the sample is not in the group.
+    std::unique_ptr<ZSample> ReleaseSample(ZSample* sample, bool updateMapping = true);
     void RemoveAllSamples();
     int GetSampleCount() const { return static_cast<int>(samples.size()); }
     ZSample* GetSample(int index) const;

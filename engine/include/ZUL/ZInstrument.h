@@ -47,6 +47,12 @@ public:
     ZGroup* CreateGroup(std::string groupName);
     void MoveGroup(int from, int to);
     void RemoveGroup(ZGroup* group);
+    // Takes the group out of the list (and the active groups) without
+    // destroying it, even the last one: the caller owns it. Null when the group
+    // is not in the list.
+    std::unique_ptr<ZGroup> ReleaseGroup(ZGroup* group);
+    // Appends a group made for this instrument, such as a released one.
+    void AdoptGroup(std::unique_ptr<ZGroup> group);
     void RemoveAllGroups();
     int GetGroupCount() const { return static_cast<int>(groups.size()); }
     ZGroup* GetGroup(int index) const;
