@@ -18,8 +18,11 @@ namespace
 
 const std::string& PluginUri()
 {
-    static const std::string uri = valdor::identity::Lv2PluginUri(
-        JucePlugin_LV2URI, valdor::identity::CompiledIdentity(), valdor::identity::ThisModule().identity);
+    // The build's identity as the build declares it: the identity image in
+    // memory is the file's, patched or not.
+    static const valdor::identity::PluginIdentity built{JucePlugin_PluginCode, JucePlugin_Name, {}};
+    static const std::string uri =
+        valdor::identity::Lv2PluginUri(JucePlugin_LV2URI, built, valdor::identity::ThisModule().identity);
     return uri;
 }
 
