@@ -4,6 +4,7 @@
 #include "identity/IdentityBlock.h"
 #include "identity/IdentityMarker.h"
 #include "identity/PlayerBundle.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <fstream>
@@ -171,6 +172,14 @@ std::string Build(const Request& request, const fs::path& source, const fs::path
                             identity::ParseBlock(block.data(), block.size()));
 }
 
+// An installed kit keeps its shipped players in its own library folder
+// (VALDOR_INSTALL_PRIVATE_DIR under the prefix), not beside the programs in bin/.
+fs::path InstalledTemplateFolder()
+{
+    const fs::path program = platform::ModuleFileOf(reinterpret_cast<const void*>(&InstalledTemplateFolder));
+    return program.parent_path().parent_path() / VALDOR_INSTALL_PRIVATE_DIR;
+}
+
 } // namespace
 
 std::string ExtensionOf(PlayerType type)
@@ -232,7 +241,7 @@ Outcome ExportPlayer(const Request& request)
     }
     const fs::path folder = target.parent_path();
     const std::string stem = target.stem().string();
-    const fs::path source = TemplateOf(request.type, request.templateFolder, request.windows64);
+    fs::path source = TemplateOf(request.type, request.templateFolder, request.windows64);
     auto fail = [&](const std::string& reason)
     {
         outcome.error = "Cannot export the player '" + target.string() + "': " + reason + ".";
@@ -243,9 +252,10 @@ Outcome ExportPlayer(const Request& request)
     if (CutUtf8(request.name, identity::TextFieldSize).find_first_not_of(' ') == std::string::npos)
         return fail("the plug-in name is empty; enter a name");
     std::error_code error;
-    const bool usable =
-        IsBundle(request.type) ? fs::is_directory(source, error) : fs::is_regular_file(source, error);
-    if (!usable)
+    auto usable = [&](const fs::path& path)
+    { return IsBundle(request.type) ? fs::is_directory(path, error) : fs::is_regular_file(path, error); };
+    if (!usable(source)) source = TemplateOf(request.type, InstalledTemplateFolder(), request.windows64);
+    if (!usable(source))
     {
         outcome.error = MissingPlayerMessage;
         outcome.missingPlayer = true;

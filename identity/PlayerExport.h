@@ -44,6 +44,8 @@ std::filesystem::path CompletedPath(PlayerType type, const std::filesystem::path
 struct Request
 {
     PlayerType type = PlayerType::linuxVst3;
+    // Where the shipped players lie; an installed kit's lib/valdor-sampler
+    // (beside the running program's bin/) is tried when the player is not there.
     std::filesystem::path templateFolder;
     std::filesystem::path chosen; // completed with CompletedPath
     bool windows64 = true;

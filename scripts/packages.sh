@@ -10,7 +10,9 @@ BUILD_PACKAGES=(cmake ninja-build clang ccache pkg-config libsndfile1-dev
     # the editor's update check: http and https through curl, and the certificates https checks
     libcurl4-gnutls-dev ca-certificates
     # the editor's user manual: Markdown to groff's ms macros, then groff's PDF device
-    lowdown groff)
+    lowdown groff
+    # the application icon rendered from its SVG at the installed sizes
+    librsvg2-bin)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev sox
     # the sanitizers' symbolizer: leak suppressions match function names (named
     # here because apt installs it only as a recommendation of clang)
@@ -20,7 +22,13 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev sox
     # the player's LV2 description read as LV2 hosts read it
     lilv-utils
     # an LV2 host run on exported players
-    jalv)
+    jalv
+    # the installed kit: desktop entry, AppStream and file-type validators, the
+    # file-type and default-program queries a desktop makes
+    desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl)
+# The Debian package (scripts/check-package): the dependency calculation, the
+# package checker and a throwaway Debian root to install it into.
+PACKAGE_PACKAGES=(dpkg-dev lintian debootstrap)
 
 ensure_packages() {
     local missing=()
