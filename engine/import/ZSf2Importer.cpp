@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <numbers>
 
 namespace fs = std::filesystem;
 
@@ -113,6 +114,29 @@ struct ResolvedZone
     int partner = -1;    // the zone whose sample is this one's right half, when merged into a stereo file
     bool merged = false; // this is the right half of a pair and needs no region of its own
 };
+
+// SoundFonts are voiced for synthesizers that apply 0.4 of the stored
+// attenuation (the hardware the format comes from did; FluidSynth and most
+// players follow): taken as stored, quiet zones would come out far too quiet.
+constexpr float AttenuationScale = 0.4f;
+
+// A SoundFont pans with a sine law (each side cos or sin of (p + 1) pi / 4, so
+// a centred voice plays 3 dB down on both sides); the model pans by balance
+// (the nearer side at full level, the other at 1 - |p|). The same two levels
+// come from the model's pan with the louder side's level as a gain.
+struct PanLevels
+{
+    float pan;  // -1..+1
+    float gain; // dB
+};
+PanLevels ConvertPan(double pan)
+{
+    const double angle = (pan + 1.0) * std::numbers::pi / 4.0;
+    const double left = std::cos(angle), right = std::sin(angle);
+    const double louder = std::max(left, right);
+    return {static_cast<float>(left >= right ? right / left - 1.0 : 1.0 - left / right),
+            static_cast<float>(20.0 * std::log10(louder))};
+}
 
 double TimecentsToMs(int32_t timecents)
 {
@@ -403,7 +427,7 @@ private:
     {
         const Values& v = zone.values;
         const Values d = Defaults();
-        for (int g : {5, 6, 7, 10, 11, 13, 15, 16, 33, 35, 39, 40, 46, 47})
+        for (int g : {5, 6, 7, 10, 11, 13, 15, 16, 33, 39, 40, 46, 47})
             if (v[static_cast<size_t>(g)] != d[static_cast<size_t>(g)])
                 warnings.Count(std::string("`") + GeneratorName(g) + "`");
         if (zone.modulators > 0) warnings.Count("modulators");
@@ -411,7 +435,8 @@ private:
             warnings.Count("a `scaleTuning` other than 0 or 100", "played at 100 cents a key");
         if ((v[sf2::SampleModes] & 3) == 3)
             warnings.Count("the loop mode \"loop until release\"", "imported as looping until the end");
-        if (v[sf2::InitialFilterQ] != 0 && v[sf2::InitialFilterFc] < 13500)
+        if (v[sf2::HoldVolEnv] > NoTime) warnings.Count("`holdVolEnv`", "folded into the decay");
+        if (v[sf2::InitialFilterQ] != 0 && v[sf2::InitialFilterFc] < 13500 && v[10] == 0 && v[11] == 0)
             warnings.Count("`initialFilterQ`", "the instrument's filter has a fixed resonance");
     }
 
@@ -438,12 +463,16 @@ private:
         region.rootNote = root <= 127 ? root : 60;
         region.tune = static_cast<float>(v[sf2::CoarseTune] * 100 + v[sf2::FineTune] + s.pitchCorrection);
         region.staticPitch = v[sf2::ScaleTuning] == 0;
-        region.gain = -static_cast<float>(std::clamp(v[sf2::InitialAttenuation], 0, 1440)) / 10.0f;
         // A stereo pair's halves are usually panned hard apart; the stereo file carries that itself.
         const int pan = zone.partner >= 0
                             ? (v[sf2::Pan] + zones[static_cast<size_t>(zone.partner)].values[sf2::Pan]) / 2
                             : v[sf2::Pan];
-        region.pan = static_cast<float>(std::clamp(pan, -500, 500)) / 500.0f;
+        PanLevels levels = ConvertPan(std::clamp(pan, -500, 500) / 500.0);
+        if (zone.partner >= 0) // each half at the level its own pan gives its side
+            levels = {levels.pan, ConvertPan(std::clamp(v[sf2::Pan], -500, 500) / 500.0).gain};
+        region.pan = levels.pan;
+        region.gain =
+            AttenuationScale * -std::clamp(v[sf2::InitialAttenuation], 0, 1440) / 10.0f + levels.gain;
         const Addresses a = AddressesOf(zone);
         region.sampleStart = a.start;
         region.sampleEnd = a.end;
@@ -456,15 +485,20 @@ private:
         // towards the sustain level S; the model approaches S exponentially.
         // A time constant of (1 - S) * T / 11.05 gives both the same initial
         // slope in dB (96 dB / T = 20 / ln 10 * (1 - S) / tau), and for S = 0
-        // the same curve (96 dB = 11.05 time constants). Release: the time the
-        // SoundFont's release needs to fall 60 dB, where the model's release ends.
+        // the same curve (96 dB = 11.05 time constants). Release: the
+        // SoundFont's falls 40 dB in 40/96 of its time; the model's, from full
+        // level, in ln(1.5873 / 0.5973) = 0.977 time constants.
         const double sustainDb = -std::clamp(v[sf2::SustainVolEnv], 0, 1440) / 10.0;
         const double sustainLinear = std::pow(10.0, sustainDb / 20.0);
         region.attack = static_cast<float>(TimecentsToMs(v[sf2::AttackVolEnv]));
-        region.decay =
-            static_cast<float>((1.0 - sustainLinear) * TimecentsToMs(v[sf2::DecayVolEnv]) / 11.0524);
+        // Hold: the model has none, so the decay is stretched to reach 40 dB down
+        // as late as hold and decay together do (40 dB take 4.605 time constants).
+        const double holdMs = v[sf2::HoldVolEnv] > NoTime ? TimecentsToMs(v[sf2::HoldVolEnv]) : 0.0;
+        region.decay = static_cast<float>((1.0 - sustainLinear) *
+                                          (TimecentsToMs(v[sf2::DecayVolEnv]) / 11.0524 + holdMs / 4.6052));
         region.sustain = static_cast<float>(std::max(sustainDb, -100.0));
-        region.release = static_cast<float>(TimecentsToMs(v[sf2::ReleaseVolEnv]) * 60.0 / 96.0);
+        region.release = static_cast<float>(TimecentsToMs(v[sf2::ReleaseVolEnv]) * (40.0 / 96.0) /
+                                            std::log(1.5873016 / (0.5873016 + 0.01)));
         region.chokeCluster = std::max(0, v[sf2::ExclusiveClass]);
         // A filter that an envelope or LFO opens and closes is no fixed instrument filter.
         const bool modulated = v[10] != 0 || v[11] != 0;

@@ -74,6 +74,7 @@ Sf2Writer TestFont(uint32_t length = 1000)
             {LoopStartOffset, 5},
             {LoopEndOffset, Sf2Signed(-5)},
             {AttackVolEnv, 0},
+            {HoldVolEnv, 0},
             {DecayVolEnv, 1200},
             {SustainVolEnv, 200},
             {ReleaseVolEnv, Sf2Signed(-1200)},
@@ -134,20 +135,26 @@ TEST_F(Sf2Import, MapsAPresetsZonesWithInheritedAndAddedGenerators)
     EXPECT_EQ(a.keyHigh, 59);
     EXPECT_EQ(a.velocityLow, 1);
     EXPECT_EQ(a.velocityHigh, 100);
-    EXPECT_EQ(a.rootNote, 62);                   // the sample's original pitch
-    EXPECT_FLOAT_EQ(a.tune, 100 - 10 + 3 - 5);   // coarse, fine, preset fine, pitch correction
-    EXPECT_FLOAT_EQ(a.gain, -(60 + 40) / 10.0f); // centibels of attenuation
-    EXPECT_FLOAT_EQ(a.pan, -0.5f);
+    EXPECT_EQ(a.rootNote, 62);                 // the sample's original pitch
+    EXPECT_FLOAT_EQ(a.tune, 100 - 10 + 3 - 5); // coarse, fine, preset fine, pitch correction
+    // 0.4 of the 100 cB of attenuation, and the sine pan law's level at pan
+    // -0.5: each side cos or sin of pi / 8, the louder 0.92388 (-0.6877 dB),
+    // the other 0.38268 = 0.41421 of it, which is the model's pan -0.58579.
+    EXPECT_NEAR(a.gain, -4.0f - 0.6877f, 1e-3);
+    EXPECT_NEAR(a.pan, -0.58579f, 1e-4);
     EXPECT_EQ(a.loopMode, ZUL_LoopUntilEnd);
     EXPECT_EQ(a.sampleStart, 10u);
     EXPECT_EQ(a.sampleEnd, 980u);
     EXPECT_EQ(a.loopStart, 105u);
     EXPECT_EQ(a.loopEnd, 895u);
     EXPECT_NEAR(a.attackTime, 1000.0f, 1e-3); // 0 timecents: 1 s
-    // Decay 2 s towards a sustain 20 dB down (0.1): (1 - 0.1) x 2000 / 11.0524.
-    EXPECT_NEAR(a.decayTime, 0.9 * 2000.0 / 11.0524, 1e-2);
+    // Decay 2 s towards a sustain 20 dB down (0.1) after a 1 s hold:
+    // (1 - 0.1) x (2000 / 11.0524 + 1000 / 4.6052).
+    EXPECT_NEAR(a.decayTime, 0.9 * (2000.0 / 11.0524 + 1000.0 / 4.6052), 1e-2);
     EXPECT_FLOAT_EQ(a.sustainLevel, -20.0f);
-    EXPECT_NEAR(a.releaseTime, 500.0 * 60.0 / 96.0, 1e-3); // -1200 timecents, to its 60 dB point
+    // -1200 timecents: 500 ms; 40 dB down at 40/96 of it, where the model's release is 40 dB down after
+    // 0.97737 time constants.
+    EXPECT_NEAR(a.releaseTime, 500.0 * 40.0 / 96.0 / 0.97737, 1e-2);
     EXPECT_EQ(a.chokeCluster, 3);
 
     const tagZUL_SampleRecord& b = lead.GetSample(1)->record;
@@ -155,6 +162,8 @@ TEST_F(Sf2Import, MapsAPresetsZonesWithInheritedAndAddedGenerators)
     EXPECT_EQ(b.keyHigh, 70);
     EXPECT_EQ(b.rootNote, 72); // overridingRootKey
     EXPECT_FLOAT_EQ(b.tune, 3 - 5);
+    EXPECT_NEAR(b.gain, -1.6f - 3.0103f, 1e-3); // the preset's 40 cB, centred: 3 dB down on both sides
+    EXPECT_NEAR(b.pan, 0.0f, 1e-6);
     EXPECT_NEAR(b.attackTime, 500.0f, 1e-3); // from the instrument's global zone
     EXPECT_EQ(b.loopMode, ZUL_LoopUntilEnd); // "loop until release", reported
     EXPECT_EQ(b.chokeCluster, 0);
@@ -170,6 +179,7 @@ TEST_F(Sf2Import, MapsAPresetsZonesWithInheritedAndAddedGenerators)
     const std::vector<int16_t> tone = support::TestTone(1000);
     EXPECT_EQ(values[123], tone[123] * 65536);
     const std::vector<std::string> expected = {
+        "1 zone uses `holdVolEnv`, folded into the decay",
         "1 zone uses the loop mode \"loop until release\", imported as looping until the end"};
     EXPECT_EQ(imported->importer.GetWarnings(), expected);
 }
@@ -187,7 +197,9 @@ TEST_F(Sf2Import, JoinsALinkedPairIntoOneStereoFileAndKeeps24Bits)
     ASSERT_EQ(imported->Group(0).GetSampleCount(), 1);
     const ZSample& stereo = imported->Sample(0, 0);
     EXPECT_FALSE(stereo.IsMono());
-    EXPECT_FLOAT_EQ(stereo.record.pan, 0.0f); // hard left and hard right: the file is the stereo image
+    // Hard left and hard right: the file is the stereo image, each side at full level.
+    EXPECT_NEAR(stereo.record.pan, 0.0f, 1e-6);
+    EXPECT_NEAR(stereo.record.gain, 0.0f, 1e-5);
     SF_INFO info;
     const std::vector<int32_t> values = ReadWav(samples + "/Left.wav", info);
     EXPECT_EQ(info.channels, 2);
