@@ -25,7 +25,9 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev sox
     jalv
     # the installed kit: desktop entry, AppStream and file-type validators, the
     # file-type and default-program queries a desktop makes
-    desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl)
+    desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
+    # SoundFont import: a General MIDI bank and an independent SoundFont synthesizer to compare against
+    timgm6mb-soundfont fluidsynth)
 # The Debian package (scripts/check-package): the dependency calculation, the
 # package checker and a throwaway Debian root to install it into.
 PACKAGE_PACKAGES=(dpkg-dev lintian debootstrap)
