@@ -19,6 +19,7 @@ const std::vector<EditorCommandRow>& Rows()
         {EditorCommand::newInstrument, "File", "New", KeyPress('n', ctrl, 0), false, true},
         {EditorCommand::open, "File", "Open...", KeyPress('o', ctrl, 0), false, true},
         {EditorCommand::importExs, "File", "Import EXS24 file ...", KeyPress('e', ctrl, 0), false, false},
+        {EditorCommand::importForeign, "File", "Import SFZ, SF2 or DecentSampler file ...", none, false, false},
         {EditorCommand::save, "File", "Save", KeyPress('s', ctrl, 0), false, true},
         {EditorCommand::saveAs, "File", "Save As...", KeyPress('s', ctrl | shift, 0), true, true},
         {EditorCommand::exportInstrument, "File", "Export...", KeyPress(KeyPress::F5Key), true, true},

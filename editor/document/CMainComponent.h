@@ -19,6 +19,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <ZUL/ZImport.h>
 #include <ZUL/ZUL.h>
 
 #include <atomic>
@@ -157,6 +158,10 @@ private:
     void NewInstrument();
     void AddGroup();
     void ImportExs();
+    // SFZ, SF2 and DecentSampler files (CMainComponentImport.cpp).
+    void ImportForeign();
+    bool ImportForeignJob(const juce::String& path);
+    void FinishForeignImport(bool succeeded);
     void ToggleView();
     void OpenRecentFile(int index);
 
@@ -240,4 +245,7 @@ private:
 
     // Last: stopped and joined first on destruction, before anything it uses goes.
     CTask task;
+    // The last foreign import's warnings and error, and where an SF2's samples go (message thread, task thread while it runs).
+    ZImporter foreignImport;
+    juce::String foreignSampleFolder;
 };

@@ -54,6 +54,9 @@ bool CMainComponent::PerformCommand(int commandId)
     case EditorCommand::importExs:
         ImportExs();
         break;
+    case EditorCommand::importForeign:
+        ImportForeign();
+        break;
     case EditorCommand::addGroup:
         AddGroup();
         break;
@@ -218,6 +221,21 @@ void CMainComponent::ImportExs()
         "Append EXS24 into current instrument", StoredFolder(*settings, SettingsKey::exsFolder), ExsPatterns);
     if (chosen == juce::File()) return;
     if (StartTask(CTask::Kind::importExs, chosen.getFullPathName()))
+        settings->setValue(SettingsKey::exsFolder, chosen.getParentDirectory().getFullPathName());
+}
+
+void CMainComponent::ImportForeign()
+{
+    const juce::File chosen = dialogs.ChooseFileToOpen("Append SFZ, SF2 or DecentSampler file into current instrument",
+                                                       StoredFolder(*settings, SettingsKey::exsFolder),
+                                                       "*.sfz;*.sf2;*.dspreset;*.SFZ;*.SF2");
+    if (chosen == juce::File()) return;
+    // An SF2's samples are written beside the project, or in the documents folder while it has none.
+    const juce::File beside = projectPath.isNotEmpty()
+                                  ? juce::File(projectPath).getParentDirectory()
+                                  : juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    foreignSampleFolder = beside.getChildFile(chosen.getFileNameWithoutExtension() + " Samples").getFullPathName();
+    if (StartTask(CTask::Kind::importForeign, chosen.getFullPathName()))
         settings->setValue(SettingsKey::exsFolder, chosen.getParentDirectory().getFullPathName());
 }
 

@@ -64,6 +64,8 @@ bool CMainComponent::RunJob(CTask::Kind kind, const juce::String& path)
         return instrument.Save(file, true);
     case CTask::Kind::importExs:
         return instrument.LoadEXS(file);
+    case CTask::Kind::importForeign:
+        return ImportForeignJob(path);
     case CTask::Kind::addSamples:
         return AddSamplesJob();
     case CTask::Kind::none:
@@ -143,6 +145,9 @@ void CMainComponent::FinishTask()
             DataChanged("Import EXS24");
         else
             dialogs.ShowMessage(WithReason("Unable to load this EXS24 sampler file", reason));
+        break;
+    case CTask::Kind::importForeign:
+        FinishForeignImport(succeeded);
         break;
     case CTask::Kind::addSamples:
         FinishAddSamples(succeeded);

@@ -22,7 +22,8 @@ public:
         load = 2,
         exportWrite = 3,
         importExs = 4,
-        addSamples = 5
+        addSamples = 5,
+        importForeign = 6
     };
 
     // job runs the kind's work on the task thread and returns its result;

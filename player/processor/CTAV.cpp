@@ -60,9 +60,10 @@ CTAV::CTAV(const juce::File& module) : AudioProcessor(OutputBuses()), Thread("TA
 
 void CTAV::Construct(const juce::File& module)
 {
+    processorLayoutsChanged();
     for (int i = 0; i < ParameterCount; ++i)
     {
-        auto* parameter = new CTAVParameter(*this, i);
+        auto* parameter = new CTAVParameter(*this, i, wrapperType);
         parameterList[static_cast<size_t>(i)] = parameter;
         addParameter(parameter);
     }
@@ -93,9 +94,12 @@ void CTAV::Construct(const juce::File& module)
                                .getFullPathName();
 
     BuildInstrumentList();
-    juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel.get());
     instrument.SetUIDelegate(this);
-    if (!instrumentFiles.isEmpty()) LoadInstrument(0, {}, false, true);
+    // Nothing here may touch the window system or wait for a load: hosts
+    // create players without a display, and many at a time when a session
+    // opens. The first instrument loads in the background; until it is ready
+    // the player is silent.
+    if (!instrumentFiles.isEmpty()) LoadInstrument(0, {}, false, false);
 }
 
 CTAV::~CTAV()
@@ -110,17 +114,18 @@ CTAV::~CTAV()
     if (settings && settings->needsToBeSaved()) settings->save();
     settings.reset();
     instrument.SetUIDelegate(nullptr);
-    // The last player takes its look-and-feel away from the desktop.
-    if (lookAndFeel.getReferenceCount() == 1 &&
-        &juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel.get())
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
 void CTAV::prepareToPlay(double sampleRate, int)
 {
+    processorLayoutsChanged();
     hostSampleRate = sampleRate;
-    std::unique_lock lock(loadMutex, std::try_to_lock);
-    if (lock) ApplyHostSampleRate(); // otherwise the running load applies it
+    {
+        std::unique_lock lock(loadMutex, std::try_to_lock);
+        if (lock) ApplyHostSampleRate(); // otherwise the running load applies it
+    }
+    // An offline render must not begin with the silence of a load in progress.
+    if (isNonRealtime()) WaitForLoads(OfflineLoadWaitMs);
 }
 
 void CTAV::ApplyHostSampleRate()
@@ -135,8 +140,25 @@ void CTAV::ApplyHostSampleRate()
 
 bool CTAV::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
-    return layouts.inputBuses.isEmpty() &&
-           layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    if (!layouts.inputBuses.isEmpty()) return false;
+    for (int bus = 0; bus < layouts.outputBuses.size(); ++bus)
+    {
+        const auto& set = layouts.outputBuses.getReference(bus);
+        const bool disabledExtra = bus > 0 && set.isDisabled();
+        if (set != juce::AudioChannelSet::stereo() && !disabledExtra) return false;
+    }
+    return true;
+}
+
+void CTAV::processorLayoutsChanged()
+{
+    for (int pair = 0; pair < OutputPairs; ++pair)
+    {
+        const auto* bus = getBus(false, pair);
+        const int channel =
+            bus != nullptr && bus->isEnabled() ? bus->getChannelIndexInProcessBlockBuffer(0) : -1;
+        pairChannels[static_cast<size_t>(pair)].store(channel, std::memory_order_relaxed);
+    }
 }
 
 void CTAV::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -161,23 +183,44 @@ void CTAV::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi
     }
     midi.clear();
     buffer.setNotClear();
+    if (channels < 2)
+    {
+        buffer.clear();
+        return;
+    }
 
-    instrument.ProcessAudio(const_cast<float**>(buffer.getArrayOfWritePointers()), channels, frames);
+    // The engine renders output pair k into channels 2k and 2k + 1. The buffer
+    // holds only the enabled buses, each at its own channel index; a disabled
+    // bus's channels are the main pair's, where the engine also puts pairs that
+    // a host does not provide (it adds voices into their pair and then only
+    // limits the other pairs, which is the same on a pair twice).
+    std::array<float*, MaxMeteredChannels> outputs{};
+    std::array<int, OutputPairs> bufferChannel{};
+    for (size_t pair = 0; pair < OutputPairs; ++pair)
+    {
+        const int channel = pairChannels[pair].load(std::memory_order_relaxed);
+        bufferChannel[pair] = channel >= 0 && channel + 1 < channels ? channel : -1;
+        const int first = bufferChannel[pair] >= 0 ? bufferChannel[pair] : 0;
+        outputs[2 * pair] = buffer.getWritePointer(first);
+        outputs[2 * pair + 1] = buffer.getWritePointer(first + 1);
+    }
+    instrument.ProcessAudio(outputs.data(), MaxMeteredChannels, frames);
 
     if (offline) return;
     float leftTotal = 0.0f;
     float rightTotal = 0.0f;
-    const int metered = juce::jmin(channels, MaxMeteredChannels);
-    for (int c = 0; c < metered; ++c)
+    for (size_t pair = 0; pair < OutputPairs; ++pair)
     {
-        const auto range = juce::FloatVectorOperations::findMinAndMax(buffer.getReadPointer(c), frames);
-        const float level = juce::jmax(std::abs(range.getStart()), std::abs(range.getEnd()));
-        RaisePeak(peaks[static_cast<size_t>(c)], level);
-        // Channel c + 1: odd-numbered channels are left, even-numbered right.
-        if (c % 2 == 0)
-            leftTotal = juce::jmax(leftTotal, level);
-        else
-            rightTotal = juce::jmax(rightTotal, level);
+        if (bufferChannel[pair] < 0) continue;
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax(
+                buffer.getReadPointer(bufferChannel[pair] + side), frames);
+            const float level = juce::jmax(std::abs(range.getStart()), std::abs(range.getEnd()));
+            RaisePeak(peaks[2 * pair + static_cast<size_t>(side)], level);
+            float& total = side == 0 ? leftTotal : rightTotal;
+            total = juce::jmax(total, level);
+        }
     }
     RaisePeak(peaks[MaxMeteredChannels], leftTotal);
     RaisePeak(peaks[MaxMeteredChannels + 1], rightTotal);

@@ -34,6 +34,8 @@ public:
     static constexpr int MaxMeteredChannels = 32;
     static constexpr int OutputPairs = 16;
     static constexpr int ParameterCount = 5;
+    // How long prepareToPlay waits for a running load before an offline render.
+    static constexpr int OfflineLoadWaitMs = 60000;
 
     // Identity and instrument folder from the module file that holds this code.
     CTAV();
@@ -49,7 +51,9 @@ public:
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     void reset() override;
+    // No inputs; the main output is stereo, every other output stereo or disabled.
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    void processorLayoutsChanged() override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     double getTailLengthSeconds() const override { return 0.0; }
@@ -161,6 +165,10 @@ private:
     juce::File moduleFile;
 
     std::array<std::atomic<float>, PeakTableSize> peaks{};
+    // Per output pair: the index of its first channel in processBlock's
+    // buffer, -1 while its bus is disabled (set on the message thread when the
+    // layout changes, read by the audio thread).
+    std::array<std::atomic<int>, OutputPairs> pairChannels{};
     std::atomic<bool> loading{false};
     std::atomic<bool> lastLoadSucceeded{true};
     std::atomic<int> loadCount{0};
@@ -174,9 +182,6 @@ private:
     std::unique_ptr<juce::MemoryBlock> pendingState;
 
     CTAVEditorLink editorLink;
-    // The desktop's default look-and-feel while any player lives; one instance
-    // shared by every processor of the module.
-    juce::SharedResourcePointer<CLookAndFeel> lookAndFeel;
 
     struct HostNotifier : juce::AsyncUpdater
     {

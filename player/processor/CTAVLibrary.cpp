@@ -32,6 +32,20 @@ juce::Array<juce::File> FoldersOf(const juce::String& folderList)
     return folders;
 }
 
+// Hosts tell programs apart by their names: a name that an earlier entry
+// already has gets the file's name in brackets, and a number when that is
+// taken too.
+juce::String UniqueProgramName(const juce::String& name, const juce::File& file,
+                               const juce::StringArray& taken)
+{
+    if (!taken.contains(name)) return name;
+    const juce::String withFile = name + " [" + file.getFileName() + "]";
+    juce::String candidate = withFile;
+    for (int number = 2; taken.contains(candidate); ++number)
+        candidate = withFile + " " + juce::String(number);
+    return candidate;
+}
+
 bool HasDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
@@ -64,7 +78,7 @@ void CTAV::BuildInstrumentList()
         // Hosts need a name for every program.
         if (displayName.isEmpty())
             displayName = instrumentFiles.getReference(i).getFileNameWithoutExtension();
-        instrumentNames.add(displayName);
+        instrumentNames.add(UniqueProgramName(displayName, instrumentFiles.getReference(i), instrumentNames));
         ++i;
     }
 }
@@ -160,8 +174,9 @@ void CTAV::RunLoad(const juce::String& path, uint64_t generation)
         if (Superseded(generation)) return; // a newer request runs its own load
         runningGeneration = generation;
 
-        const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
-        if (onMessageThread) juce::MouseCursor::showWaitCursor();
+        // The wait cursor needs the window system: only when a window is open.
+        const bool waitCursor = openEditors.load() > 0 && juce::MessageManager::existsAndIsCurrentThread();
+        if (waitCursor) juce::MouseCursor::showWaitCursor();
 
         suspendProcessing(true);
         instrument.SetBypass(true);
@@ -173,7 +188,7 @@ void CTAV::RunLoad(const juce::String& path, uint64_t generation)
         instrument.SetBypass(false);
         suspendProcessing(false);
 
-        if (onMessageThread) juce::MouseCursor::hideWaitCursor();
+        if (waitCursor) juce::MouseCursor::hideWaitCursor();
         AfterModelChange();
     }
     if (Superseded(generation)) return;

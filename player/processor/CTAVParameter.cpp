@@ -27,15 +27,23 @@ float* GroupFactor(ZGroup* group, int index)
 
 } // namespace
 
-CTAVParameter::CTAVParameter(CTAV& ownerIn, int indexIn)
-    : owner(ownerIn), index(indexIn), cached(getDefaultValue())
+CTAVParameter::CTAVParameter(CTAV& ownerIn, int indexIn, juce::AudioProcessor::WrapperType wrapper)
+    : AudioProcessorParameterWithID(IdOf(indexIn, wrapper), NameOf(indexIn)), owner(ownerIn), index(indexIn),
+      cached(getDefaultValue())
 {
 }
 
 juce::String CTAVParameter::NameOf(int index)
 {
     static const char* const names[] = {"Attack", "Decay", "Sustain", "Release", "Filter Cutoff Frequency"};
-    return index >= 0 && index < CTAV::ParameterCount ? names[index] : "";
+    return juce::isPositiveAndBelow(index, CTAV::ParameterCount) ? names[index] : "";
+}
+
+juce::String CTAVParameter::IdOf(int index, juce::AudioProcessor::WrapperType wrapper)
+{
+    if (wrapper == juce::AudioProcessor::wrapperType_VST3) return juce::String(index);
+    static const char* const ids[] = {"attack", "decay", "sustain", "release", "filterCutoff"};
+    return juce::isPositiveAndBelow(index, CTAV::ParameterCount) ? ids[index] : "";
 }
 
 float CTAVParameter::ReadModel() const
@@ -81,11 +89,6 @@ void CTAVParameter::setValue(float newValue)
 float CTAVParameter::getDefaultValue() const
 {
     return index == FilterCutoff ? 0.0f : 0.5f;
-}
-
-juce::String CTAVParameter::getName(int maximumStringLength) const
-{
-    return NameOf(index).substring(0, maximumStringLength);
 }
 
 juce::String CTAVParameter::getText(float value, int maximumStringLength) const

@@ -8,11 +8,17 @@
 
 class CTAV;
 
+// Each parameter has a string ID named after what it controls ("attack" ..
+// "filterCutoff"), which LV2 hosts see as the control's symbol. VST3 hosts
+// know a parameter by a number derived from its string ID; for VST3 the IDs
+// stay the parameter's index as text ("0" .. "4"), so that the numbers that
+// sessions and automation already hold still find their parameters.
+//
 // Owned by the processor (AudioProcessor::addParameter). getValue and setValue
 // may arrive on any thread, the audio thread included: they only try the
 // processor's load mutex, and while a load holds it they read the value cached
 // after the last change and drop writes (the load replaces the values anyway).
-class CTAVParameter : public juce::AudioProcessorParameter
+class CTAVParameter : public juce::AudioProcessorParameterWithID
 {
 public:
     enum Index
@@ -24,15 +30,15 @@ public:
         FilterCutoff
     };
 
-    CTAVParameter(CTAV& owner, int index);
+    // wrapper: the plug-in format the processor is built for (its string IDs differ, see above).
+    CTAVParameter(CTAV& owner, int index, juce::AudioProcessor::WrapperType wrapper);
 
     static juce::String NameOf(int index);
+    static juce::String IdOf(int index, juce::AudioProcessor::WrapperType wrapper);
 
     float getValue() const override;
     void setValue(float newValue) override;
     float getDefaultValue() const override;
-    juce::String getName(int maximumStringLength) const override;
-    juce::String getLabel() const override { return {}; }
     juce::String getText(float value, int maximumStringLength) const override;
     float getValueForText(const juce::String& text) const override;
     bool isAutomatable() const override { return true; }

@@ -62,7 +62,9 @@ void CTAV::setStateInformation(const void* data, int sizeInBytes)
     }
     const juce::String name =
         juce::String::fromUTF8(split->name.data(), static_cast<int>(split->name.size()));
-    LoadInstrument(-1, instrumentFolder + juce::File::getSeparatorString() + name, true, true);
+    // On the loading thread, like every other load: a session restores many
+    // players at once. The load applies the records when it ends.
+    LoadInstrument(-1, instrumentFolder + juce::File::getSeparatorString() + name, true, false);
 }
 
 void CTAV::ApplyPendingState()

@@ -23,6 +23,7 @@ CTAVGUI::CTAVGUI(CTAV& owner)
     : juce::AudioProcessorEditor(owner), processor(owner), link(owner.GetEditorLink())
 {
     ++processor.openEditors;
+    juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel.get());
     openUrl = [](const juce::URL& url) { url.launchInDefaultBrowser(); };
     setSize(initialWidth, initialHeight);
 
@@ -72,6 +73,10 @@ CTAVGUI::~CTAVGUI()
     removeAllChildren();
     panel.reset();
     emptyLibraryLabel.reset();
+    // The last window takes its look-and-feel away from the desktop.
+    if (lookAndFeel.getReferenceCount() == 1 &&
+        &juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel.get())
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
 void CTAVGUI::BuildPanel()

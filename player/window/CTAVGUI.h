@@ -96,6 +96,9 @@ private:
 
     CTAV& processor;
     CTAVEditorLink& link;
+    // The desktop's default look-and-feel while any player window is open; one
+    // instance shared by the windows of the module.
+    juce::SharedResourcePointer<CLookAndFeel> lookAndFeel;
     std::unique_ptr<CPlayerGUI> panel;
     std::unique_ptr<juce::Label> emptyLibraryLabel;
     std::unique_ptr<CLoadingComponent> overlay;

@@ -55,6 +55,7 @@ TEST(AppMenu, MenusListTheCommandTableInOrderWithKeysAndSeparators)
         Line(4113, "New", KeyPress('n', ctrl, 0)),
         Line(4114, "Open...", KeyPress('o', ctrl, 0)),
         Line(4107, "Import EXS24 file ...", KeyPress('e', ctrl, 0)),
+        Line(4120, "Import SFZ, SF2 or DecentSampler file ..."),
         Line(4097, "Save", KeyPress('s', ctrl, 0)),
         Line(4098, "Save As...", KeyPress('s', ctrl | ModifierKeys::shiftModifier, 0)),
         separator,

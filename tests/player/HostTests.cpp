@@ -1,10 +1,10 @@
 // The built plug-ins in a host of ours built on JUCE's plug-in hosting. Each
 // test copies a module into a temporary folder together with its instrument
 // folder, loads it and checks what a host sees and hears.
+#include "HostFixture.h"
 #include "InstrumentFixture.h"
 #include "identity/IdentityBlock.h"
 #include "identity/IdentityMarker.h"
-#include "support/RenderLoop.h"
 #include "support/TempFolder.h"
 #include "support/WavWriter.h"
 
@@ -29,49 +29,11 @@
 #include <X11/extensions/XTest.h>
 
 namespace fs = std::filesystem;
+using namespace hostfixture;
 using namespace playerfixture;
 
 namespace
 {
-
-constexpr double SampleRate = 44100.0;
-constexpr int BlockSize = 256;
-constexpr size_t ToneFrames = 6000;
-
-// An instrument folder with instruments "Alpha" (a.zul) and "Bravo" (b.zul),
-// which play different samples. The notes end with their samples.
-void AddTwoInstruments(const fs::path& folder)
-{
-    fs::create_directories(folder);
-    auto tone = support::TestTone(ToneFrames);
-    support::WriteWav16(folder / "tone.wav", tone);
-    for (auto& value : tone)
-        value = static_cast<int16_t>(-value / 3);
-    support::WriteWav16(folder / "other.wav", tone);
-    WriteInstrument(folder / "a.zul", OneSampleInstrument("Alpha", "tone.wav", ToneFrames));
-    WriteInstrument(folder / "b.zul", OneSampleInstrument("Bravo", "other.wav", ToneFrames));
-}
-
-void CopyTree(const fs::path& from, const fs::path& to)
-{
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-}
-
-// A VST3 bundle copied as <name>.vst3 with its module renamed to match.
-fs::path CopyVst3Bundle(const fs::path& folder, const std::string& name)
-{
-    const fs::path bundle = folder / (name + ".vst3");
-    // The module lies in <bundle>/Contents/x86_64-linux/.
-    CopyTree(fs::path(PLAYER_VST3_MODULE).parent_path().parent_path().parent_path(), bundle);
-    const fs::path moduleFolder = bundle / "Contents" / "x86_64-linux";
-    fs::rename(moduleFolder / fs::path(PLAYER_VST3_MODULE).filename(), moduleFolder / (name + ".so"));
-    return bundle;
-}
-
-fs::path Vst3Module(const fs::path& bundle)
-{
-    return bundle / "Contents" / "x86_64-linux" / (bundle.stem().string() + ".so");
-}
 
 void Patch(const fs::path& module, const std::string& id, const std::string& name, const std::string& vendor)
 {
@@ -81,87 +43,6 @@ void Patch(const fs::path& module, const std::string& id, const std::string& nam
     ASSERT_EQ(valdor::identity::PatchImage(*image, marker, id, name, vendor), "");
     std::ofstream(module, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(image->data()), static_cast<std::streamsize>(image->size()));
-}
-
-struct Hosted
-{
-    juce::PluginDescription description;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-};
-
-Hosted Load(juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier, double rate = SampleRate)
-{
-    Hosted hosted;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, fileOrIdentifier);
-    if (types.isEmpty()) return hosted;
-    hosted.description = *types.getFirst();
-    juce::String error;
-    hosted.instance = format.createInstanceFromDescription(hosted.description, rate, BlockSize, error);
-    if (hosted.instance)
-    {
-        hosted.instance->enableAllBuses();
-        hosted.instance->prepareToPlay(rate, BlockSize);
-    }
-    return hosted;
-}
-
-// Renders blocks (a note-on at frame 10 of the first); the first pair, interleaved.
-std::vector<float> Render(juce::AudioPluginInstance& plugin, int blocks, bool note = true)
-{
-    std::vector<float> out;
-    juce::AudioBuffer<float> buffer(juce::jmax(2, plugin.getTotalNumOutputChannels()), BlockSize);
-    for (int b = 0; b < blocks; ++b)
-    {
-        juce::MidiBuffer midi;
-        if (b == 0 && note)
-            midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 10);
-        buffer.clear();
-        plugin.processBlock(buffer, midi);
-        for (int i = 0; i < BlockSize; ++i)
-        {
-            out.push_back(buffer.getSample(0, i));
-            out.push_back(buffer.getSample(1, i));
-        }
-    }
-    return out;
-}
-
-// The same note rendered by the engine library in this process.
-std::vector<float> Reference(const fs::path& instrumentFile, int blocks)
-{
-    return support::RenderInstrumentFile(instrumentFile, static_cast<float>(SampleRate), BlockSize, blocks,
-                                         {{10, {0x90, 60, 100}}});
-}
-
-bool Silent(const std::vector<float>& samples)
-{
-    return std::all_of(samples.begin(), samples.end(), [](float s) { return s == 0.0f; });
-}
-
-// Runs the message loop until condition holds. The ceiling only ends a hang: a
-// loaded machine may be slow, and the wait ends as soon as the condition holds.
-constexpr juce::uint32 WaitCeilingMs = 120000;
-template <typename Condition> bool WaitFor(Condition condition, int sliceMs = 20)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + WaitCeilingMs;
-    while (juce::Time::getMillisecondCounter() < deadline)
-    {
-        if (condition()) return true;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(sliceMs);
-    }
-    return condition();
-}
-
-// Renders until the output equals expected (a background load ends).
-bool RendersAs(juce::AudioPluginInstance& plugin, const std::vector<float>& expected)
-{
-    return WaitFor(
-        [&]
-        {
-            Render(plugin, 32, false); // earlier notes end with their samples
-            return Render(plugin, 8) == expected;
-        });
 }
 
 // How JUCE's VST3 hosting hashes a class ID into PluginDescription::deprecatedUid.
@@ -313,7 +194,7 @@ TEST_F(PlayerHost, Vst3PlaysLikeTheEngineSwitchesProgramsAndRestoresState)
     juce::VST3PluginFormat format;
     auto first = Load(format, bundle.string());
     ASSERT_NE(first.instance, nullptr);
-    EXPECT_EQ(Render(*first.instance, 8), alpha);
+    EXPECT_TRUE(RendersAs(*first.instance, alpha));
 
     first.instance->setCurrentProgram(1); // loads in the background
     EXPECT_TRUE(RendersAs(*first.instance, bravo));
@@ -322,7 +203,7 @@ TEST_F(PlayerHost, Vst3PlaysLikeTheEngineSwitchesProgramsAndRestoresState)
     first.instance->getStateInformation(state);
     auto second = Load(format, bundle.string());
     ASSERT_NE(second.instance, nullptr);
-    EXPECT_EQ(Render(*second.instance, 8), alpha);
+    EXPECT_TRUE(RendersAs(*second.instance, alpha));
     second.instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     EXPECT_TRUE(RendersAs(*second.instance, bravo));
 }
@@ -349,6 +230,7 @@ TEST_F(PlayerHost, Vst3PlaysExactlyWhatTheCommandLineRenders)
     auto hosted = Load(format, bundle.string(), 48000.0);
     ASSERT_NE(hosted.instance, nullptr);
     auto& plugin = *hosted.instance;
+    ASSERT_TRUE(WaitUntilPlaying(plugin));
     juce::AudioBuffer<float> buffer(plugin.getTotalNumOutputChannels(), BlockSize);
     std::vector<float> rendered;
     for (int start = 0; rendered.size() < expected.size(); start += BlockSize)
@@ -402,19 +284,18 @@ TEST_F(PlayerHost, APatchedVst3CopyIsAnotherPluginWithItsOwnInstruments)
     EXPECT_EQ(hosted.instance->getName(), "MySound");
     ASSERT_EQ(hosted.instance->getNumPrograms(), 2);
     EXPECT_EQ(hosted.instance->getProgramName(1), "Bravo");
-    EXPECT_EQ(Render(*hosted.instance, 8), Reference(instruments / "a.zul", 8));
+    EXPECT_TRUE(RendersAs(*hosted.instance, Reference(instruments / "a.zul", 8)));
 }
 
 TEST_F(PlayerHost, Lv2PlaysLikeTheEngine)
 {
-    const fs::path bundle = temp.Path() / "TAV64.lv2";
-    CopyTree(fs::path(PLAYER_LV2_MODULE).parent_path(), bundle);
+    const fs::path bundle = CopyLv2Bundle(temp.Path());
     AddTwoInstruments(bundle / "TAV64.instruments");
 
     juce::LV2PluginFormat format;
     const auto identifiers =
         format.searchPathsForPlugins(juce::FileSearchPath(temp.Path().string()), true, false);
-    const juce::String uri = "https://quenlabs.example/plugins/valdor-sampler-player";
+    const juce::String uri = PlayerLv2Uri;
     ASSERT_TRUE(identifiers.contains(uri));
     auto hosted = Load(format, uri);
     ASSERT_NE(hosted.instance, nullptr);
@@ -423,7 +304,7 @@ TEST_F(PlayerHost, Lv2PlaysLikeTheEngine)
     EXPECT_EQ(hosted.instance->getTotalNumOutputChannels(), 32);
     // (LV2 hosts take programs from the presets of the generated description,
     // which cannot know a folder's instruments; the first one plays.)
-    EXPECT_EQ(Render(*hosted.instance, 8), Reference(bundle / "TAV64.instruments" / "a.zul", 8));
+    EXPECT_TRUE(RendersAs(*hosted.instance, Reference(bundle / "TAV64.instruments" / "a.zul", 8)));
 }
 
 #ifdef PLAYER_VST2_MODULE
@@ -445,7 +326,7 @@ TEST_F(PlayerHost, Vst2ShowsItsIdentityAndPlaysLikeTheEngine)
     ExpectPlayerShape(*hosted.instance);
     EXPECT_EQ(hosted.instance->getNumPrograms(), 2);
     EXPECT_EQ(hosted.instance->getProgramName(0), "Alpha");
-    EXPECT_EQ(Render(*hosted.instance, 8), Reference(instruments / "a.zul", 8));
+    EXPECT_TRUE(RendersAs(*hosted.instance, Reference(instruments / "a.zul", 8)));
 
     juce::MemoryBlock state;
     hosted.instance->setCurrentProgram(1);
@@ -581,7 +462,14 @@ TEST(PlayerHostEditor, Vst3WindowFollowsTheLayoutAndItsNoteButtonPlays)
     EXPECT_EQ(editor->getWidth(), 320);
     EXPECT_EQ(editor->getHeight(), 180);
 
-    ASSERT_TRUE(Silent(Render(*hosted.instance, 2, false)));
+    // The instrument loads in the background: a note sounds once it is ready
+    // and then needs its note-off.
+    ASSERT_TRUE(WaitFor([&] { return !Silent(Render(*hosted.instance, 1)); }));
+    juce::AudioBuffer<float> block(hosted.instance->getTotalNumOutputChannels(), BlockSize);
+    juce::MidiBuffer noteOff;
+    noteOff.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
+    hosted.instance->processBlock(block, noteOff);
+    ASSERT_TRUE(RendersUntil(*hosted.instance, false));
     mouse.Button(button, true);
     EXPECT_TRUE(RendersUntil(*hosted.instance, true)) << "the press never reached the engine";
     mouse.Button(button, false);

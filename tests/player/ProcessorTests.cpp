@@ -48,11 +48,14 @@ public:
         return Add(relativePath, OneSampleInstrument(name, "tone.wav", ToneFrames));
     }
 
-    std::unique_ptr<CTAV> Open() const
+    // A prepared player; with waitForFirstLoad, once the first instrument
+    // (which loads in the background) is ready.
+    std::unique_ptr<CTAV> Open(bool waitForFirstLoad = true) const
     {
         auto processor = std::make_unique<CTAV>(juce::File(Module().string()));
         processor->setRateAndBufferSizeDetails(SampleRate, BlockSize);
         processor->prepareToPlay(SampleRate, BlockSize);
+        if (waitForFirstLoad) EXPECT_TRUE(processor->WaitForLoads(20000));
         return processor;
     }
 
@@ -98,6 +101,27 @@ const Event NoteOn{10, {0x90, 60, 100}};
 
 } // namespace
 
+// Hosts create players without a display (render servers) and many at once.
+// The player's look-and-feel is what brings up JUCE's desktop (the window
+// system): while a player lives without a window, none exists.
+TEST(PlayerLifecycle, WithoutAWindowHoldsNoLookAndFeel)
+{
+    PlayerFolder folder;
+    folder.Add("a.zul", "A");
+    folder.Add("b.zul", "B");
+    auto player = folder.Open();
+    EXPECT_FALSE(Silent(Render(*player, {NoteOn}, 2)));
+    juce::MemoryBlock chunk;
+    player->getStateInformation(chunk);
+    player->setCurrentProgram(1);
+    ASSERT_TRUE(player->WaitForLoads(20000));
+    player->setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+    ASSERT_TRUE(player->WaitForLoads(20000));
+    EXPECT_EQ(player->getCurrentProgram(), 0);
+    const juce::SharedResourcePointer<CLookAndFeel> probe;
+    EXPECT_EQ(probe.getReferenceCount(), 1);
+}
+
 TEST(PlayerLibrary, EmptyFolderHasNoProgramsAndRendersSilence)
 {
     PlayerFolder folder;
@@ -113,23 +137,31 @@ TEST(PlayerLibrary, ListsInstrumentFilesRecursivelySortedByPathWithHeaderNames)
 {
     PlayerFolder folder;
     folder.Add("b.zul", "Bravo");
-    folder.Add("D.zul", "Bravo"); // same header name: both appear
+    folder.Add("D.zul", "Bravo"); // same header name: both appear, told apart
     folder.Add("sub/a.zul", "Alpha");
+    folder.Add("sub/b.zul", "Bravo");
+    folder.Add("sub/c/b.zul", "Bravo");
     auto noVendor = OneSampleInstrument("Hidden", "tone.wav", ToneFrames);
     noVendor.vendor = "";
     folder.Add("c.zul", noVendor);
     std::ofstream(folder.Instruments() / "notes.txt") << "not an instrument";
 
     auto player = folder.Open();
-    ASSERT_EQ(player->getNumPrograms(), 3);
-    EXPECT_EQ(player->getProgramName(0), "Bravo");
-    EXPECT_EQ(player->getProgramName(1), "Bravo");
-    EXPECT_EQ(player->getProgramName(2), "Alpha");
-    EXPECT_TRUE(player->GetInstrumentFiles()[1].getFullPathName().endsWith("D.zul"));
-    EXPECT_TRUE(player->GetInstrumentFiles()[2].getFullPathName().endsWith("sub/a.zul"));
-    EXPECT_EQ(player->getProgramName(3), "");
+    const std::vector<std::pair<std::string, std::string>> expected = {{"b.zul", "Bravo"},
+                                                                       {"D.zul", "Bravo [D.zul]"},
+                                                                       {"sub/a.zul", "Alpha"},
+                                                                       {"sub/b.zul", "Bravo [b.zul]"},
+                                                                       {"sub/c/b.zul", "Bravo [b.zul] 2"}};
+    ASSERT_EQ(player->getNumPrograms(), static_cast<int>(expected.size()));
+    for (int i = 0; i < player->getNumPrograms(); ++i)
+    {
+        const auto& [file, name] = expected[static_cast<size_t>(i)];
+        EXPECT_TRUE(player->GetInstrumentFiles()[i].getFullPathName().endsWith("/" + file)) << i;
+        EXPECT_EQ(player->getProgramName(i), juce::String(name)) << i;
+    }
+    EXPECT_EQ(player->getProgramName(5), "");
 
-    // The first entry is loaded during construction.
+    // The first entry is loaded when the player is created (in the background).
     EXPECT_EQ(player->GetLoadCount(), 1);
     EXPECT_TRUE(player->LastLoadSucceeded());
     EXPECT_EQ(player->getCurrentProgram(), 0);
@@ -295,13 +327,37 @@ TEST(PlayerState, RestoresTheNamedFileInAnotherPlayerWhoseListDiffers)
     second.Add("0.zul", "Zero");
     second.Add("a.zul", "A");
     second.Add("b.zul", "B");
-    auto restoring = second.Open();
+    auto restoring = second.Open(false); // its first load may still run
     restoring->setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
-    // Loaded synchronously: complete when the call returns.
+    // The named file loads in the background; a host that saves meanwhile
+    // saves that file's name.
+    juce::MemoryBlock saved;
+    restoring->getStateInformation(saved);
+    EXPECT_EQ(std::string(static_cast<const char*>(saved.getData())), "b.zul");
+    ASSERT_TRUE(restoring->WaitForLoads(20000));
     EXPECT_EQ(restoring->getCurrentProgram(), 2);
-    EXPECT_FALSE(restoring->IsLoading());
     EXPECT_EQ(restoring->GetInstrument().record.volume, -3.0f);
     EXPECT_EQ(restoring->GetInstrument().record.filterCutoff, 0.03125f);
+}
+
+TEST(PlayerState, RestoringTheFirstInstrumentWhileItLoadsIsAppliedByThatLoad)
+{
+    PlayerFolder first;
+    first.Add("a.zul", "A");
+    auto saving = first.Open();
+    saving->GetInstrument().record.volume = -3.0f;
+    juce::MemoryBlock chunk;
+    saving->getStateInformation(chunk);
+
+    PlayerFolder second;
+    second.Add("a.zul", "A");
+    second.Add("b.zul", "B");
+    auto restoring = second.Open(false);
+    restoring->setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+    ASSERT_TRUE(restoring->WaitForLoads(20000));
+    EXPECT_EQ(restoring->GetLoadCount(), 1);
+    EXPECT_EQ(restoring->getCurrentProgram(), 0);
+    EXPECT_EQ(restoring->GetInstrument().record.volume, -3.0f);
 }
 
 TEST(PlayerState, DifferentGroupCountRestoresOnlyTheInstrumentFields)
@@ -420,6 +476,35 @@ TEST(PlayerAudio, RendersLikeTheEngineAndIgnoresSysex)
     EXPECT_FALSE(Silent(expected));
     for (size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ(rendered[i], expected[i]) << "at " << i;
+}
+
+TEST(PlayerAudio, ExtraOutputsAreStereoOrDisabledAndTheMainOutputStereo)
+{
+    PlayerFolder folder;
+    auto player = folder.Open();
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        const char* what;
+        int bus;
+        Set set;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"all stereo", 1, Set::stereo(), true},         {"bus 3 disabled", 2, Set::disabled(), true},
+        {"bus 16 disabled", 15, Set::disabled(), true}, {"bus 3 mono", 2, Set::mono(), false},
+        {"bus 3 5.1", 2, Set::create5point1(), false},  {"main disabled", 0, Set::disabled(), false},
+        {"main mono", 0, Set::mono(), false},
+    };
+    for (const auto& c : cases)
+    {
+        auto layout = player->getBusesLayout();
+        layout.outputBuses.getReference(c.bus) = c.set;
+        EXPECT_EQ(player->isBusesLayoutSupported(layout), c.accepted) << c.what;
+    }
+    auto withInput = player->getBusesLayout();
+    withInput.inputBuses.add(Set::stereo());
+    EXPECT_FALSE(player->isBusesLayoutSupported(withInput));
 }
 
 TEST(PlayerAudio, PeaksRiseUntilTakenAndTotalsFollowTheChannels)

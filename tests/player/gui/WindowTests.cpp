@@ -69,11 +69,13 @@ public:
         WriteInstrument(Instruments() / file, item);
     }
 
+    // A prepared player whose first instrument (loaded in the background) is ready.
     std::unique_ptr<CTAV> Open() const
     {
         auto processor = std::make_unique<CTAV>(juce::File(Module().string()));
         processor->setRateAndBufferSizeDetails(SampleRate, BlockSize);
         processor->prepareToPlay(SampleRate, BlockSize);
+        EXPECT_TRUE(processor->WaitForLoads(20000));
         return processor;
     }
 
