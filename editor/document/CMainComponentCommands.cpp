@@ -226,15 +226,16 @@ void CMainComponent::ImportExs()
 
 void CMainComponent::ImportForeign()
 {
-    const juce::File chosen = dialogs.ChooseFileToOpen("Append SFZ, SF2 or DecentSampler file into current instrument",
-                                                       StoredFolder(*settings, SettingsKey::exsFolder),
-                                                       "*.sfz;*.sf2;*.dspreset;*.SFZ;*.SF2");
+    const juce::File chosen = dialogs.ChooseFileToOpen(
+        "Append SFZ, SF2 or DecentSampler file into current instrument",
+        StoredFolder(*settings, SettingsKey::exsFolder), "*.sfz;*.sf2;*.dspreset;*.SFZ;*.SF2");
     if (chosen == juce::File()) return;
     // An SF2's samples are written beside the project, or in the documents folder while it has none.
     const juce::File beside = projectPath.isNotEmpty()
                                   ? juce::File(projectPath).getParentDirectory()
                                   : juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
-    foreignSampleFolder = beside.getChildFile(chosen.getFileNameWithoutExtension() + " Samples").getFullPathName();
+    foreignSampleFolder =
+        beside.getChildFile(chosen.getFileNameWithoutExtension() + " Samples").getFullPathName();
     if (StartTask(CTask::Kind::importForeign, chosen.getFullPathName()))
         settings->setValue(SettingsKey::exsFolder, chosen.getParentDirectory().getFullPathName());
 }
