@@ -250,8 +250,4 @@ private:
 
     // Last: stopped and joined first on destruction, before anything it uses goes.
     CTask task;
-    // The last foreign import's warnings and error, and where an SF2's samples go (message thread, task
-    // thread while it runs).
-    ZImporter foreignImport;
-    juce::String foreignSampleFolder;
 };
