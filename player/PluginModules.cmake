@@ -26,11 +26,12 @@ endforeach()
 target_compile_definitions(TAV64 PRIVATE JUCE_ALSA=0)
 target_sources(TAV64_Standalone PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/formats/StandaloneAudioDevices.cpp)
 
-# The licence under which the player is distributed, for LV2 hosts (doap:license).
+# The licence under which the player is distributed, for LV2 hosts (doap:license),
+# and the rest of the LV2 description that JUCE leaves out (Lv2Metadata.cmake).
 set(VALDOR_PLAYER_LICENSE_URI "https://quenlabs.example" CACHE STRING
     "URI of the player's licence terms, written into its LV2 description")
 add_custom_command(TARGET TAV64_LV2 POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TTL=$<GENEX_EVAL:$<TARGET_PROPERTY:TAV64_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>/dsp.ttl
             -D LICENSE=${VALDOR_PLAYER_LICENSE_URI}
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/Lv2License.cmake
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/Lv2Metadata.cmake
     VERBATIM)

@@ -86,14 +86,16 @@ TEST(PlayerModules, OnlyTheStandaloneNeedsTheAudioDeviceLibrary)
                             [](const std::string& library) { return library.rfind("libasound", 0) == 0; }));
 }
 
-TEST(PlayerModules, Lv2DescriptionHasFiveNamedParametersAndALicence)
+TEST(PlayerModules, Lv2DescriptionHasFiveNamedParametersALicenceAndAMailAddress)
 {
     // As an LV2 host reads the bundle: lv2info writes the plug-in's statements.
     const support::TempFolder temp;
     const fs::path bundle = fs::path(PLAYER_LV2_MODULE).parent_path();
     const std::string statements = temp.File("plugin.ttl");
-    Output("LV2_PATH='" + bundle.parent_path().string() + "' lv2info -p '" + statements + "' " + PluginUri +
-           " >/dev/null");
+    const std::string lv2Path = "LV2_PATH='" + bundle.parent_path().string() + "' ";
+    Output(lv2Path + "lv2info -p '" + statements + "' " + PluginUri);
+    const std::string summary = Output(lv2Path + "lv2info " + PluginUri);
+    EXPECT_NE(summary.find("Author Email:      mailto:support@quenlabs.example\n"), std::string::npos);
     std::stringstream read;
     read << std::ifstream(statements).rdbuf();
     const std::string text = read.str();
