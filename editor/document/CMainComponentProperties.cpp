@@ -2,19 +2,20 @@
 // and the report of instrument fields.
 #include "document/CMainComponent.h"
 
-namespace
-{
-const char* const PropertySectionTitles[] = {"Instrument Properties", "Group Properties",
-                                             "Sample Properties"};
-} // namespace
+#include "properties/PropertySections.h"
 
 void CMainComponent::RebuildProperties()
 {
     // The rows keep pointers into the model, so they are made anew after every structural change.
     const auto openness = propertyPanel.getOpennessState();
     propertyPanel.clear();
-    for (const char* title : PropertySectionTitles)
-        propertyPanel.addSection(title, {});
+    propertyPanel.addSection(PropertySections::instrumentTitle,
+                             PropertySections::InstrumentRows(instrument, *this));
+    if (ZGroup* group = instrument.GetCurrentClientGroup())
+    {
+        propertyPanel.addSection(PropertySections::groupTitle, PropertySections::GroupRows(*group, *this));
+        propertyPanel.addSection(PropertySections::sampleTitle, PropertySections::SampleRows(*group, *this));
+    }
     if (openness != nullptr) propertyPanel.restoreOpennessState(*openness);
     ++propertyRebuildCount;
 }

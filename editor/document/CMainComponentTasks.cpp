@@ -183,7 +183,9 @@ void CMainComponent::timerCallback()
     if (!IsInstrumentBusy() && groupSelectionDirty.exchange(false))
     {
         tabbar->Update();
-        RebuildProperties();
+        // A selection destroys nothing: the rows stay (one of them may be the
+        // "Status" row that was clicked) and show the new state.
+        RefreshPropertyComponents();
         keyboard->repaint();
     }
 }

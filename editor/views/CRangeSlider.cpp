@@ -30,6 +30,8 @@ double CRangeSlider::getValueFromText(const juce::String& text)
 {
     const int low = text.upToFirstOccurrenceOf(",", false, false).trim().getIntValue();
     const int high = text.fromFirstOccurrenceOf(",", false, false).trim().getIntValue();
+    // Both thumbs change inside one gesture, so that listeners commit the entry once.
+    const ScopedDragNotification entry(*this);
     if (low != GetLow()) setMinValue(low, juce::sendNotificationSync, false);
     if (text.containsChar(',') && high != GetHigh()) setMaxValue(high, juce::sendNotificationSync, false);
     return getValue();

@@ -20,7 +20,8 @@ public:
     // "36,72"; the value argument is ignored (a two-value slider has no single value).
     juce::String getTextFromValue(double value) override;
     // Typed "low,high": sets the low thumb, then the high one, each only when it
-    // differs (so "10,5" over 0,127 gives 10,10), notifying the listeners.
+    // differs (so "10,5" over 0,127 gives 10,10), notifying the listeners
+    // between one drag start and end.
     double getValueFromText(const juce::String& text) override;
     void valueChanged() override;
 };
