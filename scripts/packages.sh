@@ -27,7 +27,9 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev sox
     # file-type and default-program queries a desktop makes
     desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
     # SoundFont import: a General MIDI bank and an independent SoundFont synthesizer to compare against
-    timgm6mb-soundfont fluidsynth)
+    timgm6mb-soundfont fluidsynth
+    # an independent SoundFont to SFZ converter, for the SFZ import's comparison with the SF2 import
+    polyphone)
 # The Debian package (scripts/check-package): the dependency calculation, the
 # package checker and a throwaway Debian root to install it into.
 PACKAGE_PACKAGES=(dpkg-dev lintian debootstrap)
