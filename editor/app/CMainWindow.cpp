@@ -89,9 +89,7 @@ void CMainWindow::getCommandInfo(juce::CommandID commandId, juce::ApplicationCom
 {
     if (const juce::ApplicationCommandInfo* added = menu.GetCommandManager().getCommandForID(commandId))
         result = *added;
-    const bool touchesInstrument = EditorCommandTable::IsDocumentCommand(commandId) ||
-                                   EditorCommandTable::IsRecentFileCommand(commandId);
-    if (touchesInstrument && mainComponent != nullptr)
+    if (mainComponent != nullptr)
         result.setActive(mainComponent->IsCommandEnabled(commandId));
 }
 
@@ -106,10 +104,6 @@ bool CMainWindow::perform(const juce::ApplicationCommandTarget::InvocationInfo& 
     case EditorCommand::documentation:
         EditorDocumentation::Open(dialogs);
         return true;
-    case EditorCommand::about:
-    case EditorCommand::checkForUpdates:
-        ShowNotYetAvailable(id);
-        return true;
     default:
         break;
     }
@@ -121,13 +115,6 @@ bool CMainWindow::perform(const juce::ApplicationCommandTarget::InvocationInfo& 
         return true;
     }
     return mainComponent->PerformCommand(id);
-}
-
-void CMainWindow::ShowNotYetAvailable(int commandId)
-{
-    dialogs.ShowMessage(commandId == EditorCommand::about
-                            ? "The about box comes with a later version of the editor."
-                            : "The update check comes with a later version of the editor.");
 }
 
 void CMainWindow::getAllToolbarItemIds(juce::Array<int>& ids)
@@ -149,9 +136,7 @@ juce::ToolbarItemComponent* CMainWindow::createItem(int itemId)
 
 bool CMainWindow::IsCommandActive(int commandId) const
 {
-    const bool touchesInstrument = EditorCommandTable::IsDocumentCommand(commandId) ||
-                                   EditorCommandTable::IsRecentFileCommand(commandId);
-    return !touchesInstrument || mainComponent == nullptr || mainComponent->IsCommandEnabled(commandId);
+    return mainComponent == nullptr || mainComponent->IsCommandEnabled(commandId);
 }
 
 void CMainWindow::timerCallback()

@@ -1,7 +1,7 @@
 // The editor's main window: title bar, menu bar, toolbar and the main
 // component as its content. It is the one target of every editor command:
-// quitting, the manual, the about box, the update check and the recent
-// projects are handled here, everything else goes to the main component.
+// quitting, the manual and the recent projects are handled here, everything
+// else goes to the main component.
 //
 // Owns, in this order, the toolbar (a child of the main component, placed over
 // its top strip), the menu with the command manager, and the main component.
@@ -56,12 +56,12 @@ public:
     juce::ToolbarItemComponent* createItem(int itemId) override;
 
 private:
-    // False for commands that touch the instrument while a job runs.
+    // As the main component has it (false for commands that touch the
+    // instrument while a job runs).
     bool IsCommandActive(int commandId) const;
     // Commands are enabled or disabled as jobs start and end. Menus and keys
     // ask when they are used; the toolbar buttons are set from here.
     void timerCallback() override;
-    void ShowNotYetAvailable(int commandId);
 
     CDialogs& dialogs;
     juce::Toolbar toolbar;

@@ -26,6 +26,9 @@ public:
 
     // A box without icon titled "Valdor Sampler Editor" with one OK button.
     virtual void ShowMessage(const juce::String& message) = 0;
+    // A box with the information icon titled "Valdor Sampler Editor" with one
+    // OK button (the return key).
+    virtual void ShowInformation(const juce::String& message) = 0;
     // A box without icon with OK and Cancel; true for OK.
     virtual bool AskOkCancel(const juce::String& message) = 0;
     // A question box with "Yes", "No", "Cancel" (closing it answers cancel).

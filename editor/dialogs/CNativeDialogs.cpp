@@ -13,6 +13,11 @@ void CNativeDialogs::ShowMessage(const juce::String& message)
     juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::NoIcon, Title, message);
 }
 
+void CNativeDialogs::ShowInformation(const juce::String& message)
+{
+    juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::InfoIcon, Title, message, "OK");
+}
+
 bool CNativeDialogs::AskOkCancel(const juce::String& message)
 {
     return juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::NoIcon, Title, message, "OK",

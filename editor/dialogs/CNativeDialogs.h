@@ -12,6 +12,7 @@ public:
     static constexpr const char* Title = "Valdor Sampler Editor";
 
     void ShowMessage(const juce::String& message) override;
+    void ShowInformation(const juce::String& message) override;
     bool AskOkCancel(const juce::String& message) override;
     Answer AskYesNoCancel(const juce::String& message, juce::Component* associated) override;
     bool ShowOptions(const juce::String& title, const juce::String& message,

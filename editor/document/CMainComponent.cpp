@@ -6,6 +6,8 @@
 #include "document/CEditorSettings.h"
 #include "document/CToolWindow.h"
 #include "document/EditorMidi.h"
+#include "prefs/CPrefWindow.h"
+#include "prefs/CUpdateCheck.h"
 #include "ui/widgets/CLoadingComponent.h"
 #include "views/CKeyboard.h"
 #include "views/CMapping.h"
@@ -45,11 +47,8 @@ CMainComponent::CMainComponent(juce::ResizableWindow& window, CDialogs& dialogsT
     instrument.NewInstrument();
     OpenAudioDevice();
 
-    preferencesWindow = std::make_unique<CToolWindow>(
-        "Preferences",
-        std::make_unique<CComingLaterContent>("The preferences arrive with the next version of the editor.",
-                                              500, 300),
-        false);
+    preferencesWindow = std::make_unique<CPrefWindow>(deviceManager);
+    updateCheck = std::make_unique<CUpdateCheck>(dialogs);
     guiEditorWindow = std::make_unique<CToolWindow>(
         "Player GUI Editor",
         std::make_unique<CComingLaterContent>(
@@ -97,6 +96,7 @@ CMainComponent::~CMainComponent()
     // The job first: it uses the instrument, the settings and the views' state.
     addSamplesCancelled = true;
     task.stopThread(-1);
+    updateCheck.reset();
     cancelPendingUpdate();
     stopTimer();
 

@@ -35,6 +35,8 @@ class CKeyboard;
 class CSampleMapping;
 class CLoadingComponent;
 class CToolWindow;
+class CPrefWindow;
+class CUpdateCheck;
 
 class CMainComponent : public juce::Component,
                        public juce::AudioIODeviceCallback,
@@ -51,8 +53,7 @@ public:
 
     // ---- what the main window uses ----
 
-    // Every command of EditorCommands.h except exit, documentation, about and
-    // the update check; returns true.
+    // Every command of EditorCommands.h except exit and documentation; returns true.
     bool PerformCommand(int commandId);
     // False for commands that touch the instrument while a job runs.
     bool IsCommandEnabled(int commandId) const;
@@ -87,7 +88,8 @@ public:
     juce::PropertyPanel& GetPropertyPanel() { return propertyPanel; }
     CLoadingComponent& GetLoadingOverlay() { return *loadingOverlay; }
     CSampleMapping& GetSampleMappingOptions() { return *sampleMappingOptions; }
-    CToolWindow& GetPreferencesWindow() { return *preferencesWindow; }
+    CPrefWindow& GetPreferencesWindow() { return *preferencesWindow; }
+    CUpdateCheck& GetUpdateCheck() { return *updateCheck; }
     CToolWindow& GetGuiEditorWindow() { return *guiEditorWindow; }
     bool IsMapViewShowing() const;
     // Makes the property rows anew from the current records (they keep pointers
@@ -204,7 +206,8 @@ private:
     std::unique_ptr<CMapping> mapping;
     std::unique_ptr<CTableModel> tableModel;
     std::unique_ptr<juce::TableListBox> table;
-    std::unique_ptr<CToolWindow> preferencesWindow;
+    std::unique_ptr<CPrefWindow> preferencesWindow;
+    std::unique_ptr<CUpdateCheck> updateCheck;
     std::unique_ptr<CToolWindow> guiEditorWindow;
     juce::TooltipWindow tooltipWindow;
     juce::ResizableWindow& mainWindow;

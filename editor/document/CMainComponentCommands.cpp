@@ -6,6 +6,9 @@
 #include "dialogs/CDialogs.h"
 #include "document/CEditorSettings.h"
 #include "document/CToolWindow.h"
+#include "prefs/AboutText.h"
+#include "prefs/CPrefWindow.h"
+#include "prefs/CUpdateCheck.h"
 #include "views/CMapping.h"
 #include "views/CTabbar.h"
 
@@ -72,6 +75,12 @@ bool CMainComponent::PerformCommand(int commandId)
     case EditorCommand::preferences:
         preferencesWindow->ToggleShowing();
         break;
+    case EditorCommand::about:
+        dialogs.ShowInformation(AboutText(instrument.GetVersion()));
+        break;
+    case EditorCommand::checkForUpdates:
+        updateCheck->Start(CUpdateCheck::ServerAddress(*settings));
+        break;
     default:
         if (commandId >= EditorCommand::recentFile0 &&
             commandId < EditorCommand::recentFile0 + EditorCommand::recentFileCount)
@@ -83,6 +92,7 @@ bool CMainComponent::PerformCommand(int commandId)
 
 bool CMainComponent::IsCommandEnabled(int commandId) const
 {
+    if (commandId == EditorCommand::checkForUpdates) return !updateCheck->IsRunning();
     if (!IsInstrumentBusy()) return true;
     // While a job rebuilds the instrument only what leaves it alone stays available.
     switch (commandId)
@@ -91,7 +101,6 @@ bool CMainComponent::IsCommandEnabled(int commandId) const
     case EditorCommand::exit:
     case EditorCommand::about:
     case EditorCommand::documentation:
-    case EditorCommand::checkForUpdates:
         return true;
     default:
         return false;

@@ -19,17 +19,27 @@ CToolWindow::CToolWindow(const juce::String& title, std::unique_ptr<juce::Compon
 
 void CToolWindow::ToggleShowing()
 {
-    if (isVisible())
-        setVisible(false);
-    else
-        ShowInFront();
+    ToggleWindowShowing(*this);
 }
 
 void CToolWindow::ShowInFront()
 {
-    if (!isOnDesktop()) addToDesktop();
-    setVisible(true);
-    toFront(true);
+    ShowWindowInFront(*this);
+}
+
+void ShowWindowInFront(juce::TopLevelWindow& window)
+{
+    if (!window.isOnDesktop()) window.addToDesktop();
+    window.setVisible(true);
+    window.toFront(true);
+}
+
+void ToggleWindowShowing(juce::TopLevelWindow& window)
+{
+    if (window.isVisible())
+        window.setVisible(false);
+    else
+        ShowWindowInFront(window);
 }
 
 void CToolWindow::closeButtonPressed()

@@ -22,6 +22,12 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
 };
 
+// Showing and hiding the editor's windows that reach the desktop only when
+// first shown (this one and the preferences window).
+void ShowWindowInFront(juce::TopLevelWindow& window);
+// Shows window in front, or hides it when it is showing.
+void ToggleWindowShowing(juce::TopLevelWindow& window);
+
 // Stands in for window content that a later version of the editor provides.
 class CComingLaterContent : public juce::Component
 {

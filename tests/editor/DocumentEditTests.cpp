@@ -6,6 +6,7 @@
 #include "app/EditorCommands.h"
 #include "document/CEditorSettings.h"
 #include "document/CToolWindow.h"
+#include "prefs/CPrefWindow.h"
 #include "views/CMapping.h"
 
 #include <atomic>

@@ -10,17 +10,10 @@
 #include "document/CMainComponent.h"
 #include "support/ReferenceImage.h"
 
-#include <cstdlib>
 #include <memory>
 
 namespace
 {
-
-bool UpdatingReferences()
-{
-    const char* update = std::getenv("VALDOR_UPDATE_REFERENCES");
-    return update != nullptr && juce::String(update) == "1";
-}
 
 struct Case
 {
@@ -55,7 +48,7 @@ TEST_P(MainWindowScreenshot, LooksAsItsReference)
 
     const juce::Image image = window.createComponentSnapshot(window.getLocalBounds());
     const juce::File reference = juce::File(VALDOR_EDITOR_REFERENCE_DIR).getChildFile(c.reference);
-    if (UpdatingReferences())
+    if (support::UpdatingReferences())
     {
         ASSERT_TRUE(reference.getParentDirectory().createDirectory());
         ASSERT_TRUE(support::SavePng(image, reference)) << reference.getFullPathName();

@@ -41,6 +41,11 @@ void ScriptedDialogs::ShowMessage(const juce::String& message)
     Record(Kind::message, message, {}, {});
 }
 
+void ScriptedDialogs::ShowInformation(const juce::String& message)
+{
+    Record(Kind::information, message, {}, {});
+}
+
 bool ScriptedDialogs::AskOkCancel(const juce::String& message)
 {
     Record(Kind::okCancel, message, {}, {});

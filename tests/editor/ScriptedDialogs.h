@@ -18,6 +18,7 @@ public:
     enum class Kind
     {
         message,
+        information,
         okCancel,
         yesNoCancel,
         options,
@@ -57,6 +58,7 @@ public:
     void Clear() { shown.clear(); }
 
     void ShowMessage(const juce::String& message) override;
+    void ShowInformation(const juce::String& message) override;
     bool AskOkCancel(const juce::String& message) override;
     Answer AskYesNoCancel(const juce::String& message, juce::Component* associated) override;
     bool ShowOptions(const juce::String& title, const juce::String& message,

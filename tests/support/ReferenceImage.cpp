@@ -46,4 +46,10 @@ bool SavePng(const juce::Image& image, const juce::File& file)
     return stream.openedOk() && juce::PNGImageFormat().writeImageToStream(image, stream);
 }
 
+bool UpdatingReferences()
+{
+    const char* update = std::getenv("VALDOR_UPDATE_REFERENCES");
+    return update != nullptr && juce::String(update) == "1";
+}
+
 } // namespace support

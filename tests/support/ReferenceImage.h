@@ -20,4 +20,8 @@ double DifferingFraction(const juce::Image& a, const juce::Image& b, int channel
 
 bool SavePng(const juce::Image& image, const juce::File& file);
 
+// True when VALDOR_UPDATE_REFERENCES=1: the tests write their reference pictures
+// instead of comparing (look at each one before committing it).
+bool UpdatingReferences();
+
 } // namespace support
