@@ -36,7 +36,8 @@ void CMainMenu::AddCommand(int id, const juce::String& category, const juce::Str
 {
     juce::ApplicationCommandInfo info(id);
     info.setInfo(text, {}, category, separatorAfter ? EditorCommandTable::separatorFlag : 0);
-    if (key.isValid()) info.addDefaultKeypress(key.getKeyCode(), key.getModifiers());
+    for (const juce::KeyPress& shortcut : {key, EditorCommandTable::OtherKey(id)})
+        if (shortcut.isValid()) info.addDefaultKeypress(shortcut.getKeyCode(), shortcut.getModifiers());
     commandManager.registerCommand(info);
 }
 

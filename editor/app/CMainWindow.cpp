@@ -90,7 +90,11 @@ void CMainWindow::getCommandInfo(juce::CommandID commandId, juce::ApplicationCom
     if (const juce::ApplicationCommandInfo* added = menu.GetCommandManager().getCommandForID(commandId))
         result = *added;
     if (mainComponent != nullptr)
+    {
         result.setActive(mainComponent->IsCommandEnabled(commandId));
+        const juce::String text = mainComponent->GetCommandText(commandId);
+        if (text.isNotEmpty()) result.shortName = text;
+    }
 }
 
 bool CMainWindow::perform(const juce::ApplicationCommandTarget::InvocationInfo& info)

@@ -26,6 +26,8 @@ const std::vector<EditorCommandRow>& Rows()
         {EditorCommand::exportInstrument, "File", "Export...", KeyPress(KeyPress::F5Key), true, true},
         {EditorCommand::preferences, "File", "Preferences...", KeyPress(',', ctrl, 0), true, true},
         {EditorCommand::exit, "File", "Exit", none, false, false},
+        {EditorCommand::undo, "Edit", "Undo", KeyPress('z', ctrl, 0), false, true},
+        {EditorCommand::redo, "Edit", "Redo", KeyPress('z', ctrl | shift, 0), true, true},
         {EditorCommand::addGroup, "Edit", "Add Group", KeyPress(KeyPress::F2Key), false, true},
         {EditorCommand::addSamples, "Edit", "Add Samples...", KeyPress(KeyPress::F3Key), true, true},
         {EditorCommand::toggleView, "Edit", "Toggle Table/Map View", KeyPress(KeyPress::F4Key), true, true},
@@ -35,6 +37,12 @@ const std::vector<EditorCommandRow>& Rows()
         {EditorCommand::documentation, "Help", "Documentation...", KeyPress(KeyPress::F1Key), false, false},
     };
     return rows;
+}
+
+juce::KeyPress OtherKey(int commandId)
+{
+    if (commandId == EditorCommand::redo) return juce::KeyPress('y', juce::ModifierKeys::commandModifier, 0);
+    return {};
 }
 
 int RecentFilesPosition()

@@ -27,6 +27,9 @@ inline constexpr int separatorFlag = 16;
 // recent projects (recentFile0 ...) go between "Preferences..." and "Exit".
 const std::vector<EditorCommandRow>& Rows();
 
+// The second shortcut of a command that has one (Ctrl+Y redoes too); invalid for the others.
+juce::KeyPress OtherKey(int commandId);
+
 // Index in Rows() before which the recent-file commands are added.
 int RecentFilesPosition();
 

@@ -23,6 +23,8 @@ enum : int
     open = 4114,
     recentFile0 = 4115, // 4115 to 4117: the recent projects
     recentFileCount = 3,
+    undo = 4118,
+    redo = 4119,
     importForeign = 4120, // SFZ, SF2 and DecentSampler
     first = 4097,
     last = 4120

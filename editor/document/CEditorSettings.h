@@ -25,6 +25,7 @@ inline constexpr const char* exportFolder = "export folder";
 inline constexpr const char* playerType = "player type";
 inline constexpr const char* includePlayer = "include player";
 inline constexpr const char* updateUrl = "update url"; // the update check's server, when not the project's own
+inline constexpr const char* undoSteps = "undo steps"; // steps the undo history keeps
 } // namespace SettingsKey
 
 class CEditorSettings

@@ -79,7 +79,7 @@ CMainComponent::CMainComponent(juce::ResizableWindow& window, CDialogs& dialogsT
     tabbar->Fill();
     addAndMakeVisible(*tabbar);
 
-    modified = false;
+    ResetHistory();
     RebuildProperties();
     for (int i = 0; i < PropertySectionCount; ++i)
         propertyPanel.setSectionOpen(

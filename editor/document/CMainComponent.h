@@ -13,6 +13,8 @@
 #include "document/CMissingSampleLocator.h"
 #include "document/CTask.h"
 #include "document/CUIListener.h"
+#include "undo/CMouseGestures.h"
+#include "undo/CUndoHistory.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -74,6 +76,11 @@ public:
     const juce::StringArray& GetMenuRecentFiles() const { return menuRecentFiles; }
     // The recent projects as they will be stored at exit.
     juce::StringArray GetRecentFiles() const { return recentFiles.getAllFilenames(); }
+
+    // The menu text of a command whose text follows the document ("Undo Move
+    // Zone"); empty for the others.
+    juce::String GetCommandText(int commandId) const;
+    CUndoHistory& GetHistory() { return history; }
 
     // Writes the exported instrument file on the task thread (".zul" appended
     // when missing); failures are reported. False when a job runs or path is empty.
@@ -175,11 +182,19 @@ private:
     void RefreshAllViews();
     void RefreshSampleViews();
     void RefreshPropertyComponents();
-    // Every change of instrument data ends here: the one place that marks the
-    // document modified (and where undo steps will be recorded).
+    // Every change of instrument data ends here: the one place where undo
+    // steps are recorded and the document marked modified (CMainComponentHistory.cpp).
     void DataChanged(const juce::String& actionName);
     void MappingChanged(bool remap, const juce::String& actionName);
     bool IsSampleInCurrentGroup(const ZSample* sample) const;
+
+    // The undo history (CMainComponentHistory.cpp). New and open start it
+    // afresh (with the step limit of the settings); a save marks its state.
+    void ResetHistory();
+    void DocumentSaved();
+    void UndoOrRedo(bool undo);
+    // The current group or the sample selection changed: an undo returning here shows them.
+    void RememberView();
 
     // Jobs (CMainComponentTasks.cpp).
     bool StartTask(CTask::Kind kind, const juce::String& path);
@@ -219,7 +234,10 @@ private:
     juce::RecentlyOpenedFilesList recentFiles;
     juce::StringArray menuRecentFiles;
     ZInstrument instrument;
-    bool modified = false;
+    // Deletions go through the history, which keeps what undo may bring back.
+    CUndoHistory history{instrument};
+    CMouseGestures gestures;
+    bool modified = false; // the history's answer, kept for the title and the save prompt
     juce::String projectPath;
     bool quitAfterSave = false;
     bool quitDeferred = false;

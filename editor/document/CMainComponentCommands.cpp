@@ -60,6 +60,10 @@ bool CMainComponent::PerformCommand(int commandId)
     case EditorCommand::importForeign:
         ImportForeign();
         break;
+    case EditorCommand::undo:
+    case EditorCommand::redo:
+        UndoOrRedo(commandId == EditorCommand::undo);
+        break;
     case EditorCommand::addGroup:
         AddGroup();
         break;
@@ -93,6 +97,8 @@ bool CMainComponent::PerformCommand(int commandId)
 bool CMainComponent::IsCommandEnabled(int commandId) const
 {
     if (commandId == EditorCommand::checkForUpdates) return !updateCheck->IsRunning();
+    if (commandId == EditorCommand::undo) return !IsInstrumentBusy() && history.CanUndo();
+    if (commandId == EditorCommand::redo) return !IsInstrumentBusy() && history.CanRedo();
     if (!IsInstrumentBusy()) return true;
     // While a job rebuilds the instrument only what leaves it alone stays available.
     switch (commandId)
@@ -209,7 +215,7 @@ void CMainComponent::NewInstrument()
     if (SavePrompt(false) == PromptResult::stop) return;
     EditStructure([this] { instrument.NewInstrument(); });
     RefreshAllViews();
-    modified = false;
+    ResetHistory();
     projectPath.clear();
     UpdateTitle();
 }

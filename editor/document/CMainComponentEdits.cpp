@@ -11,11 +11,6 @@
 
 #include <algorithm>
 
-void CMainComponent::DataChanged(const juce::String&)
-{
-    modified = true;
-}
-
 void CMainComponent::EditStructure(const std::function<void()>& edit)
 {
     instrument.SetBypass(true);
@@ -59,7 +54,7 @@ void CMainComponent::DeleteSample(ZSample* sample, bool ask)
         if (!dialogs.AskOkCancel("Are you sure to delete sample " + name + " ?")) return;
     }
     ZGroup* group = instrument.GetCurrentClientGroup();
-    EditStructure([group, sample] { group->RemoveSample(sample); });
+    EditStructure([this, group, sample] { history.RemoveSample(*group, sample); });
     RebuildProperties();
     RefreshSampleViews();
     DataChanged("Delete Sample");
@@ -74,10 +69,10 @@ void CMainComponent::DeleteClientSamples()
     for (int i = 0; i < group->GetClientSampleCount(); ++i)
         doomed.push_back(group->GetClientSample(i));
     EditStructure(
-        [group, &doomed]
+        [this, group, &doomed]
         {
             for (ZSample* sample : doomed)
-                group->RemoveSample(sample);
+                history.RemoveSample(*group, sample);
         });
     RebuildProperties();
     RefreshSampleViews();
@@ -96,7 +91,7 @@ void CMainComponent::DeleteGroup(ZGroup* group)
     if (!dialogs.AskOkCancel("Are you sure to delete group " + name +
                              " ?\nAll samples in it will be deleted too."))
         return;
-    EditStructure([this, group] { instrument.RemoveGroup(group); });
+    EditStructure([this, group] { history.RemoveGroup(group); });
     RefreshAllViews();
     DataChanged("Delete Group");
 }
@@ -140,6 +135,7 @@ void CMainComponent::CurrentGroupChanged()
 {
     if (IsInstrumentBusy()) return;
     // Looking at another group changes no data.
+    RememberView();
     RebuildProperties();
     RefreshSampleViews();
 }
@@ -147,6 +143,7 @@ void CMainComponent::CurrentGroupChanged()
 void CMainComponent::SampleSelectionChanged(bool fromTable)
 {
     if (IsInstrumentBusy()) return;
+    RememberView();
     if (fromTable)
         mapping->repaint();
     else

@@ -101,7 +101,7 @@ void CMainComponent::FinishTask()
         if (succeeded)
         {
             projectPath = path;
-            modified = false;
+            DocumentSaved();
             UpdateTitle();
             if (quitAfterSave)
             {
@@ -128,7 +128,7 @@ void CMainComponent::FinishTask()
             EditStructure([this] { instrument.NewInstrument(); });
             projectPath.clear();
         }
-        modified = false;
+        ResetHistory();
         RefreshAllViews();
         UpdateTitle();
         if (!succeeded)

@@ -5,6 +5,7 @@
 #include "ZUL/ZSample.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -138,6 +139,25 @@ std::span<ZSample* const> ZGroup::GetMapCell(int note, int velocity) const
     const int cell = note * 128 + velocity;
     const uint32_t begin = map.cellStart[cell];
     return {map.entries.data() + begin, map.cellStart[cell + 1] - begin};
+}
+
+void ZGroup::SetSelectedFlag(bool selected)
+{
+    std::atomic_ref<int32_t>(record.selected).store(selected ? 1 : 0, std::memory_order_relaxed);
+}
+
+tagZUL_GroupRecord ZGroup::CopyRecord() const
+{
+    // Byte copies before and after the flag, the flag itself atomically.
+    tagZUL_GroupRecord copy;
+    constexpr size_t flagAt = offsetof(tagZUL_GroupRecord, selected);
+    constexpr size_t afterFlag = flagAt + sizeof(copy.selected);
+    std::memcpy(&copy, &record, flagAt);
+    std::memcpy(reinterpret_cast<char*>(&copy) + afterFlag,
+                reinterpret_cast<const char*>(&record) + afterFlag, sizeof copy - afterFlag);
+    copy.selected =
+        std::atomic_ref<int32_t>(const_cast<int32_t&>(record.selected)).load(std::memory_order_relaxed);
+    return copy;
 }
 
 ZSample* ZGroup::GetClientSample(int index) const

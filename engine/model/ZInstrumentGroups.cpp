@@ -50,7 +50,7 @@ std::unique_ptr<ZGroup> ZInstrument::ReleaseGroup(ZGroup* group)
     if (active != activeGroups.end())
     {
         activeGroups.erase(active);
-        group->record.selected = 0;
+        group->SetSelectedFlag(false);
         if (uiDelegate) uiDelegate->GroupSelectionChanged();
     }
     return std::unique_ptr<ZGroup>(group);
@@ -95,7 +95,7 @@ void ZInstrument::SelectGroup(ZGroup* group)
 {
     if (!group || IsGroupSelected(group)) return;
     activeGroups.push_back(group);
-    group->record.selected = 1;
+    group->SetSelectedFlag(true);
     if (uiDelegate) uiDelegate->GroupSelectionChanged();
 }
 
@@ -104,14 +104,14 @@ void ZInstrument::DeselectGroup(ZGroup* group)
     const auto found = std::find(activeGroups.begin(), activeGroups.end(), group);
     if (found == activeGroups.end()) return;
     activeGroups.erase(found);
-    group->record.selected = 0;
+    group->SetSelectedFlag(false);
     if (uiDelegate) uiDelegate->GroupSelectionChanged();
 }
 
 void ZInstrument::DeselectAllGroups()
 {
     for (ZGroup* group : activeGroups)
-        group->record.selected = 0;
+        group->SetSelectedFlag(false);
     activeGroups.clear();
 }
 

@@ -64,7 +64,10 @@ TEST(AppMenu, MenusListTheCommandTableInOrderWithKeysAndSeparators)
         Line(4108, "Preferences...", KeyPress(',', ctrl, 0)),
         separator,
         Line(4109, "Exit")};
-    const juce::StringArray edit{Line(4100, "Add Group", KeyPress(KeyPress::F2Key)),
+    const juce::StringArray edit{Line(4118, "Undo", KeyPress('z', ctrl, 0)),
+                                 Line(4119, "Redo", KeyPress('z', ctrl | ModifierKeys::shiftModifier, 0)),
+                                 separator,
+                                 Line(4100, "Add Group", KeyPress(KeyPress::F2Key)),
                                  Line(4101, "Add Samples...", KeyPress(KeyPress::F3Key)),
                                  separator,
                                  Line(4104, "Toggle Table/Map View", KeyPress(KeyPress::F4Key)),

@@ -79,6 +79,9 @@ TEST_F(AppWindow, FirstStartUsesTheDefaultsAndTheFullToolbar)
                              {4099, "Export..."},
                              {4106, "Player GUI Editor ..."},
                              {-1, ""},
+                             {4118, "Undo"},
+                             {4119, "Redo"},
+                             {-1, ""},
                              {4100, "Add Group"},
                              {4101, "Add Samples..."},
                              {-1, ""},
@@ -216,13 +219,16 @@ TEST_F(AppWindow, CommandsThatTouchTheInstrumentWaitForTheRunningJob)
     ASSERT_TRUE(RunUntil([&] { return !start.Content().IsInstrumentBusy(); }));
     for (int id : {4097, 4098, 4100, 4101, 4113, 4114, 4107})
         EXPECT_TRUE(start.IsEnabled(id)) << id;
-    // The toolbar follows, whatever refreshed its buttons while the job ran.
+    // The toolbar follows, whatever refreshed its buttons while the job ran
+    // (undo and redo aside: a loaded project has nothing to undo or redo).
     juce::Toolbar& toolbar = start.window->GetToolbar();
     EXPECT_TRUE(RunUntil(
         [&]
         {
             for (int i = 0; i < toolbar.getNumItems(); ++i)
-                if (toolbar.getItemId(i) > 0 && !toolbar.getItemComponent(i)->isEnabled()) return false;
+                if (toolbar.getItemId(i) > 0 && toolbar.getItemId(i) != 4118 && toolbar.getItemId(i) != 4119 &&
+                    !toolbar.getItemComponent(i)->isEnabled())
+                    return false;
             return true;
         },
         1000));

@@ -57,6 +57,13 @@ public:
     ZSample* FindSample(uint8_t note, uint8_t velocity);
     ZSample* FindRobinSample(uint8_t note, uint8_t velocity);
 
+    // The selection flag of the record is written by whichever thread selects
+    // the group, also the audio thread (key switches, controllers, programs):
+    // atomically, so that a control thread may copy the record meanwhile.
+    void SetSelectedFlag(bool selected);
+    // Any thread: a copy of the record, its selection flag read atomically.
+    tagZUL_GroupRecord CopyRecord() const;
+
     ZInstrument* GetInstrument() const { return instrument; }
     // Samples of the cell (note, velocity), in group order.
     std::span<ZSample* const> GetMapCell(int note, int velocity) const;
