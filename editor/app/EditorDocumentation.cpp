@@ -56,7 +56,8 @@ void Open(CDialogs& dialogs, const juce::File& programFolder,
 
 void Open(CDialogs& dialogs)
 {
-    const juce::File program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    // The program's own file, also when it was started by name through PATH.
+    const juce::File program(platform::ModuleFileOf(reinterpret_cast<const void*>(&ManualSource)));
     Open(dialogs, program.getParentDirectory(),
          [](const juce::File& manual)
          { return platform::OpenWithDefaultProgram(manual.getFullPathName().toStdString()); });
