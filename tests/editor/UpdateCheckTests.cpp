@@ -182,6 +182,19 @@ TEST_F(UpdateCheckAgainstServer, ClosedPortIsUnreachableAndOkOpensTheWebsite)
     EXPECT_EQ(opened, juce::StringArray(CUpdateCheck::ProjectWebsite));
 }
 
+TEST_F(UpdateCheckAgainstServer, QuittingDuringACheckEndsItAtOnce)
+{
+    LoopbackHttpServer server(std::nullopt);
+    auto running = std::make_unique<CUpdateCheck>(dialogs); // with the full timeout
+    ASSERT_TRUE(running->Start(server.Url("/")));
+    ASSERT_TRUE(RunUntil([&] { return server.RequestCount() == 1; }));
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    running.reset();
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, CUpdateCheck::Timeout / 4);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
 class UpdateCommand : public DocumentFixture
 {
 };
