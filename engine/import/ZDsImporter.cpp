@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -162,7 +163,7 @@ bool ImportDecentSampler(ZInstrument& instrument, const std::string& path,
         {
             Region region;
             SampleFacts facts;
-            std::vector<std::string> unknown, wrong;
+            std::set<std::string> unknown, wrong;
             for (const ds::Attributes* level : std::initializer_list<const ds::Attributes*>{
                      &preset.groupsAttributes, &group.attributes, &sample.attributes})
                 for (const auto& [key, value] : *level)
@@ -170,12 +171,10 @@ bool ImportDecentSampler(ZInstrument& instrument, const std::string& path,
                     const auto handler = Handlers().find(key);
                     if (handler == Handlers().end())
                     {
-                        if (std::find(unknown.begin(), unknown.end(), key) == unknown.end())
-                            unknown.push_back(key);
+                        unknown.insert(key);
                     }
-                    else if (!handler->second(region, facts, value) &&
-                             std::find(wrong.begin(), wrong.end(), key) == wrong.end())
-                        wrong.push_back(key);
+                    else if (!handler->second(region, facts, value))
+                        wrong.insert(key);
                 }
             for (const std::string& key : unknown)
                 warnings.Count("`" + key + "`");
@@ -196,7 +195,7 @@ bool ImportDecentSampler(ZInstrument& instrument, const std::string& path,
             regions.push_back(std::move(region));
         }
     }
-    AppendRegions(instrument, std::move(regions));
+    if (!AppendRegions(instrument, std::move(regions), error)) return false;
     const std::vector<std::string> lines = warnings.Lines();
     warningLines.insert(warningLines.end(), lines.begin(), lines.end());
     return true;

@@ -4,6 +4,9 @@
 #include "import/ZImportFiles.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <set>
 
 namespace foreign
 {
@@ -51,15 +54,17 @@ void ApplyRegion(const Region& from, tagZUL_SampleRecord& to)
 std::vector<GroupPlan> PlanGroups(const std::vector<Region>& regions)
 {
     std::vector<GroupPlan> plans;
+    using RuleKey = std::array<int32_t, 8>;
+    std::map<std::pair<std::string, RuleKey>, size_t> index; // name and rule -> plan
     for (size_t i = 0; i < regions.size(); ++i)
     {
         const Region& region = regions[i];
-        auto plan = std::find_if(plans.begin(), plans.end(),
-                                 [&](const GroupPlan& p)
-                                 { return p.rule == region.rule && p.name == region.groupName; });
-        if (plan == plans.end())
-            plan = plans.insert(plans.end(), GroupPlan{region.groupName, region.rule, {}});
-        plan->regions.push_back(i);
+        const GroupRule& r = region.rule;
+        const RuleKey rule{r.overlapMode,      r.selectionMode, r.selectChannel,  r.keySwitchNote,
+                           r.selectController, r.controllerLow, r.controllerHigh, r.releaseTrigger ? 1 : 0};
+        const auto [found, added] = index.try_emplace({region.groupName, rule}, plans.size());
+        if (added) plans.push_back({region.groupName, region.rule, {}});
+        plans[found->second].regions.push_back(i);
     }
     for (GroupPlan& plan : plans)
         std::stable_sort(plan.regions.begin(), plan.regions.end(),
@@ -71,25 +76,31 @@ std::vector<GroupPlan> PlanGroups(const std::vector<Region>& regions)
 std::vector<std::string> GroupNames(const std::vector<GroupPlan>& plans)
 {
     std::vector<std::string> names;
-    for (size_t i = 0; i < plans.size(); ++i)
+    std::map<std::string, int> uses;
+    for (const GroupPlan& plan : plans)
     {
-        int earlier = 0;
-        for (size_t j = 0; j < i; ++j)
-            earlier += plans[j].name == plans[i].name ? 1 : 0;
-        names.push_back(earlier == 0 ? plans[i].name : plans[i].name + " " + std::to_string(earlier + 1));
+        const int earlier = uses[plan.name]++;
+        names.push_back(earlier == 0 ? plan.name : plan.name + " " + std::to_string(earlier + 1));
     }
     return names;
 }
 
 } // namespace
 
-void AppendRegions(ZInstrument& instrument, std::vector<Region> regions)
+bool AppendRegions(ZInstrument& instrument, std::vector<Region> regions, std::string& error)
 {
     const std::vector<GroupPlan> plans = PlanGroups(regions);
+    if (plans.size() > MaxImportedGroups || regions.size() > MaxImportedRegions)
+    {
+        error = "The file would make " + std::to_string(plans.size()) + " groups of " +
+                std::to_string(regions.size()) + " samples; at most " + std::to_string(MaxImportedGroups) +
+                " groups and " + std::to_string(MaxImportedRegions) + " samples are imported.";
+        return false;
+    }
     const std::vector<std::string> names = GroupNames(plans);
     ZULDelegate* delegate = instrument.GetUIDelegate();
-    std::vector<std::pair<std::string, std::string>> relinked; // a path and where it was found
-    std::vector<std::string> unfound;                          // asked for in vain: not asked again
+    std::map<std::string, std::string> relinked; // a path and where it was found
+    std::set<std::string> unfound;               // asked for in vain: not asked again
     size_t done = 0;
     ZGroup* first = nullptr;
     for (size_t g = 0; g < plans.size(); ++g)
@@ -108,17 +119,16 @@ void AppendRegions(ZInstrument& instrument, std::vector<Region> regions)
                                           noGroup, path);
             }
             ++done;
-            for (const auto& [from, to] : relinked)
-                if (from == region.samplePath) path = to;
-            const bool knownMissing =
-                std::find(unfound.begin(), unfound.end(), region.samplePath) != unfound.end();
+            if (const auto found = relinked.find(region.samplePath); found != relinked.end())
+                path = found->second;
+            const bool knownMissing = unfound.count(region.samplePath) > 0;
             if (!IsRegularFile(path) && delegate && !knownMissing)
             {
                 const std::string answer = AskWhere(*delegate, region.samplePath);
                 if (IsRegularFile(answer))
-                    relinked.emplace_back(region.samplePath, answer);
+                    relinked.emplace(region.samplePath, answer);
                 else
-                    unfound.push_back(region.samplePath);
+                    unfound.insert(region.samplePath);
                 path = answer;
             }
             if (!IsRegularFile(path)) continue;
@@ -135,6 +145,7 @@ void AppendRegions(ZInstrument& instrument, std::vector<Region> regions)
     }
     if (first) instrument.SelectGroup(first);
     instrument.UpdateProperty();
+    return true;
 }
 
 } // namespace foreign

@@ -18,6 +18,11 @@ namespace foreign
 // A sample file that is not at its path is asked for through the instrument's
 // delegate; regions whose file is not found are left out (their group stays,
 // as the file has it).
-void AppendRegions(ZInstrument& instrument, std::vector<Region> regions);
+// False, with error set and nothing appended, when the regions would make more
+// groups or samples than an instrument can sensibly hold.
+bool AppendRegions(ZInstrument& instrument, std::vector<Region> regions, std::string& error);
+
+constexpr size_t MaxImportedGroups = 1024;
+constexpr size_t MaxImportedRegions = 65536;
 
 } // namespace foreign

@@ -16,8 +16,10 @@ void Warnings::Count(const std::string& what, const std::string& outcome)
         std::find_if(counted.begin(), counted.end(), [&](const auto& entry) { return entry.first == key; });
     if (found != counted.end())
         ++found->second;
-    else
+    else if (counted.size() < MaxKinds)
         counted.emplace_back(key, 1);
+    else
+        ++uncounted;
 }
 
 void Warnings::Note(const std::string& text)
@@ -30,6 +32,8 @@ std::vector<std::string> Warnings::Lines() const
     std::vector<std::string> lines = notes;
     for (const auto& [key, count] : counted)
         lines.push_back(std::to_string(count) + " " + unit + (count == 1 ? " uses " : "s use ") + key);
+    if (uncounted > 0)
+        lines.push_back("and " + std::to_string(uncounted) + " more uses of other things, not imported");
     return lines;
 }
 

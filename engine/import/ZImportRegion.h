@@ -68,8 +68,11 @@ public:
     std::vector<std::string> Lines() const;
 
 private:
+    static constexpr size_t MaxKinds = 100; // a hostile file may name a million different opcodes
+
     std::string unit;
     std::vector<std::pair<std::string, int>> counted; // "what, outcome" and its count
+    size_t uncounted = 0;                             // uses of kinds past MaxKinds
     std::vector<std::string> notes;
 };
 

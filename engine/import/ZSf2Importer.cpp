@@ -221,8 +221,12 @@ public:
                 }
                 if (!region.samplePath.empty()) regions.push_back(std::move(region));
             }
+        if (!AppendRegions(instrument, std::move(regions), error))
+        {
+            RemoveWritten();
+            return false;
+        }
         filter.Apply(instrument, warnings);
-        AppendRegions(instrument, std::move(regions));
         const std::vector<std::string> found = warnings.Lines();
         lines.insert(lines.end(), found.begin(), found.end());
         return true;
@@ -319,12 +323,17 @@ private:
     // velocities, with equal lengths and loops, become one stereo region.
     void PairStereoZones()
     {
+        std::multimap<size_t, size_t> bySample; // sample -> the zones playing it
+        for (size_t z = 0; z < zones.size(); ++z)
+            bySample.emplace(zones[z].sample, z);
         for (ResolvedZone& left : zones)
         {
             const sf2::SampleHeader& l = font.samples[left.sample];
             if (!(l.type & sf2::LeftSample) || l.link >= font.samples.size() || left.merged) continue;
-            for (size_t r = 0; r < zones.size(); ++r)
+            const auto [first, end] = bySample.equal_range(l.link);
+            for (auto candidate = first; candidate != end; ++candidate)
             {
+                const size_t r = candidate->second;
                 ResolvedZone& right = zones[r];
                 const sf2::SampleHeader& s = font.samples[right.sample];
                 if (right.sample != l.link || right.merged || right.partner >= 0 ||

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -293,7 +294,7 @@ bool ImportSfz(ZInstrument& instrument, const std::string& path, std::vector<std
         Region region;
         RegionFacts fact;
         Mapping mapping{region, fact, warnings};
-        std::vector<std::string> unknown, wrong;
+        std::set<std::string> unknown, wrong;
         for (const sfz::Opcode& opcode : source.opcodes)
         {
             const auto handler = Handlers().find(opcode.name);
@@ -302,12 +303,10 @@ bool ImportSfz(ZInstrument& instrument, const std::string& path, std::vector<std
                 understood = handler->second(mapping, opcode.value);
             else if (!ControllerBound(mapping, opcode.name, opcode.value))
             {
-                if (std::find(unknown.begin(), unknown.end(), opcode.name) == unknown.end())
-                    unknown.push_back(opcode.name);
+                unknown.insert(opcode.name);
                 continue;
             }
-            if (!understood && std::find(wrong.begin(), wrong.end(), opcode.name) == wrong.end())
-                wrong.push_back(opcode.name);
+            if (!understood) wrong.insert(opcode.name);
         }
         for (const std::string& name : unknown)
             warnings.Count("`" + name + "`");
@@ -348,8 +347,8 @@ bool ImportSfz(ZInstrument& instrument, const std::string& path, std::vector<std
             warnings.Note("`lorand`/`hirand` choose at random with the model's equal chances");
             break;
         }
+    if (!AppendRegions(instrument, std::move(regions), error)) return false;
     filter.Apply(instrument, warnings);
-    AppendRegions(instrument, std::move(regions));
     const std::vector<std::string> lines = warnings.Lines();
     warningLines.insert(warningLines.end(), lines.begin(), lines.end());
     return true;

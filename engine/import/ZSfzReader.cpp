@@ -19,6 +19,9 @@ namespace sfz
 namespace
 {
 
+constexpr size_t MaxRemembered =
+    20; // skipped headers, stray words, unknown variables: the first ones tell enough
+
 bool IsNameChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
@@ -104,8 +107,9 @@ private:
             else
             {
                 out += name;
-                if (std::find(document.undefinedVariables.begin(), document.undefinedVariables.end(), name) ==
-                    document.undefinedVariables.end())
+                if (document.undefinedVariables.size() < MaxRemembered &&
+                    std::find(document.undefinedVariables.begin(), document.undefinedVariables.end(), name) ==
+                        document.undefinedVariables.end())
                     document.undefinedVariables.push_back(name);
             }
             i = end - 1;
@@ -266,7 +270,10 @@ public:
             if (c == '<')
             {
                 const size_t close = text.find('>', i);
-                if (close == std::string::npos || text.find('\n', i) < close)
+                if (close == std::string::npos ||
+                    std::find(text.begin() + static_cast<std::ptrdiff_t>(i),
+                              text.begin() + static_cast<std::ptrdiff_t>(close),
+                              '\n') != text.begin() + static_cast<std::ptrdiff_t>(close))
                 {
                     error = "a header is not closed with '>' (line " + std::to_string(line) +
                             " of the text after includes)";
@@ -302,7 +309,8 @@ public:
 private:
     static void Remember(std::vector<std::string>& list, const std::string& word)
     {
-        if (std::find(list.begin(), list.end(), word) == list.end()) list.push_back(word);
+        if (list.size() < MaxRemembered && std::find(list.begin(), list.end(), word) == list.end())
+            list.push_back(word);
     }
 
     bool Header(const std::string& name, std::string& error)

@@ -219,6 +219,9 @@ TEST_F(SfzImport, RefusesHostileFilesWithAReason)
                 body += "$" + std::string(1, static_cast<char>(name[0] - 1));
             return body;
         }() + "\n";
+    std::string manyGroups;
+    for (int i = 0; i < 1100; ++i)
+        manyGroups += "<group> group_label=g" + std::to_string(i) + " <region> sample=s.wav\n";
     const struct
     {
         const char* label;
@@ -233,6 +236,7 @@ TEST_F(SfzImport, RefusesHostileFilesWithAReason)
         {"unterminated comment", "<region> sample=s.wav /* no end\n", "comment is never closed"},
         {"unterminated header", "<region sample=s.wav\n", "not closed with '>'"},
         {"growing defines", growing + "<region> sample=$e\n", "grows past"},
+        {"too many groups", manyGroups, "at most 1024 groups"},
     };
     for (const auto& c : cases)
     {
