@@ -2,6 +2,7 @@
 // MIDI paths.
 #include "document/CMainComponent.h"
 
+#include "designer/CGUIEditor.h"
 #include "dialogs/CDialogs.h"
 #include "document/CEditorSettings.h"
 #include "document/CToolWindow.h"
@@ -49,11 +50,11 @@ CMainComponent::CMainComponent(juce::ResizableWindow& window, CDialogs& dialogsT
 
     preferencesWindow = std::make_unique<CPrefWindow>(deviceManager);
     updateCheck = std::make_unique<CUpdateCheck>(dialogs);
-    guiEditorWindow = std::make_unique<CToolWindow>(
-        "Player GUI Editor",
-        std::make_unique<CComingLaterContent>(
-            "The player GUI editor arrives with the next version of the editor.", 900, 600),
-        true);
+    auto designer = std::make_unique<CGUIEditor>(instrument, dialogs);
+    guiEditor = designer.get();
+    // The layout editor's edits reach the instrument when it is saved: they modify the document.
+    guiEditor->onEdited = [this] { modified = true; };
+    guiEditorWindow = std::make_unique<CToolWindow>("Player GUI Editor", std::move(designer), true);
 
     mapping = std::make_unique<CMapping>(instrument, *this);
     addAndMakeVisible(*mapping);
@@ -163,6 +164,16 @@ void CMainComponent::UpdateTitle()
     const juce::String name = projectPath.isEmpty() ? juce::String("Untitled")
                                                     : juce::File(projectPath).getFileNameWithoutExtension();
     mainWindow.setName(name + " - " + TitleSuffix);
+}
+
+void CMainComponent::StoreDesignedLayout()
+{
+    guiEditor->StoreLayout();
+}
+
+void CMainComponent::RefreshDesigner()
+{
+    guiEditor->FullRefresh();
 }
 
 bool CMainComponent::IsMapViewShowing() const

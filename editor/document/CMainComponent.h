@@ -39,6 +39,7 @@ class CLoadingComponent;
 class CToolWindow;
 class CPrefWindow;
 class CUpdateCheck;
+class CGUIEditor;
 
 class CMainComponent : public juce::Component,
                        public juce::AudioIODeviceCallback,
@@ -98,6 +99,7 @@ public:
     CPrefWindow& GetPreferencesWindow() { return *preferencesWindow; }
     CUpdateCheck& GetUpdateCheck() { return *updateCheck; }
     CToolWindow& GetGuiEditorWindow() { return *guiEditorWindow; }
+    CGUIEditor& GetGuiEditor() { return *guiEditor; }
     bool IsMapViewShowing() const;
     // Makes the property rows anew from the current records (they keep pointers
     // into the model): after anything that may have destroyed a group or sample.
@@ -154,6 +156,10 @@ private:
     void OpenAudioDevice();
     void StoreSettingsAtExit();
     void UpdateTitle();
+    // The player layout editor: its preview written into the instrument (before
+    // saving and exporting), and rebuilt from it (after loading, creating or importing).
+    void StoreDesignedLayout();
+    void RefreshDesigner();
 
     // Commands and document operations (CMainComponentCommands.cpp).
     enum class PromptResult
@@ -224,6 +230,7 @@ private:
     std::unique_ptr<CPrefWindow> preferencesWindow;
     std::unique_ptr<CUpdateCheck> updateCheck;
     std::unique_ptr<CToolWindow> guiEditorWindow;
+    CGUIEditor* guiEditor = nullptr; // the content of guiEditorWindow
     juce::TooltipWindow tooltipWindow;
     juce::ResizableWindow& mainWindow;
     CDialogs& dialogs;

@@ -184,7 +184,7 @@ bool CMainComponent::Save(bool as)
         path = chosen.getFullPathName();
         settings->setValue(SettingsKey::projectFolder, chosen.getParentDirectory().getFullPathName());
     }
-    // The instrument keeps the layout it has until the player GUI editor stores its own.
+    StoreDesignedLayout();
     // The project path and title change when the save has succeeded.
     return StartTask(CTask::Kind::save, path);
 }
@@ -215,6 +215,7 @@ void CMainComponent::NewInstrument()
     if (SavePrompt(false) == PromptResult::stop) return;
     EditStructure([this] { instrument.NewInstrument(); });
     RefreshAllViews();
+    RefreshDesigner();
     ResetHistory();
     projectPath.clear();
     UpdateTitle();
@@ -267,5 +268,6 @@ bool CMainComponent::StartExportWrite(const juce::String& path)
 {
     if (path.isEmpty()) return false;
     const juce::String completed = path.endsWithIgnoreCase(".zul") ? path : path + ".zul";
+    StoreDesignedLayout();
     return StartTask(CTask::Kind::exportWrite, completed);
 }

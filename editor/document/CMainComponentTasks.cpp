@@ -130,6 +130,7 @@ void CMainComponent::FinishTask()
         }
         ResetHistory();
         RefreshAllViews();
+        RefreshDesigner();
         UpdateTitle();
         if (!succeeded)
             dialogs.ShowMessage(WithReason(
@@ -140,6 +141,7 @@ void CMainComponent::FinishTask()
         break;
     case CTask::Kind::importExs:
         RefreshAllViews();
+        RefreshDesigner();
         UpdateTitle();
         if (succeeded)
             DataChanged("Import EXS24");

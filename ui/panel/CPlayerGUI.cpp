@@ -11,10 +11,59 @@ namespace
 using PlayerLayout::ControlDescription;
 using PlayerLayout::ControlKind;
 
-// All images of one panel together may hold this many pixels (256 MB).
-constexpr int64_t maxPanelPixels = 64ll << 20;
+// Left half normal, right half pressed.
+void SetTwoStateImages(juce::ImageButton& button, const juce::Image& strip)
+{
+    const int half = juce::jmax(1, strip.getWidth() / 2);
+    const juce::Image normal = strip.getClippedImage({0, 0, half, strip.getHeight()});
+    const juce::Image down = strip.getClippedImage({half, 0, strip.getWidth() - half, strip.getHeight()});
+    button.setImages(false, true, true, normal, 1.0f, {}, normal, 1.0f, juce::Colours::white.withAlpha(0.1f),
+                     down, 1.0f, {});
+}
 
-juce::Image ToJuceImage(const PlayerLayout::DecodedImage& decoded)
+} // namespace
+
+void CPlayerGUI::ApplyImage(juce::Component& control, const juce::Image& image)
+{
+    if (auto* knob = dynamic_cast<CKnob*>(&control))
+        knob->SetImage(image);
+    else if (auto* fader = dynamic_cast<RFader*>(&control))
+        fader->SetThumbImage(image);
+    else if (auto* button = dynamic_cast<juce::ImageButton*>(&control))
+        SetTwoStateImages(*button, image.isValid() ? image : BuiltInImages::Button());
+    else if (auto* meter = dynamic_cast<RLevelMeter*>(&control))
+        meter->SetImage(image.isValid() ? image : BuiltInImages::Meter());
+    control.repaint();
+}
+
+namespace
+{
+
+int VarInt(const juce::var& value)
+{
+    if (value.isString()) return PlayerLayout::ParseInt(value.toString().toStdString());
+    if (value.isDouble())
+        return static_cast<int>(
+            juce::jlimit(-2147483648.0, 2147483647.0,
+                         std::isfinite(static_cast<double>(value)) ? static_cast<double>(value) : 0.0));
+    return static_cast<int>(value);
+}
+
+const char* ElementNameOf(const juce::Component& control)
+{
+    if (dynamic_cast<const CPlayerKeyboard*>(&control)) return "keyboard";
+    if (dynamic_cast<const RLevelMeter*>(&control)) return "meter";
+    if (dynamic_cast<const RFader*>(&control)) return "fader";
+    if (dynamic_cast<const juce::Slider*>(&control)) return "knob";
+    if (dynamic_cast<const juce::ComboBox*>(&control)) return "combo";
+    if (dynamic_cast<const juce::Button*>(&control)) return "button";
+    if (dynamic_cast<const juce::Label*>(&control)) return "label";
+    return nullptr;
+}
+
+} // namespace
+
+juce::Image CPlayerGUI::ToJuceImage(const PlayerLayout::DecodedImage& decoded)
 {
     juce::Image image(decoded.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, decoded.width, decoded.height,
                       false, juce::SoftwareImageType());
@@ -41,51 +90,17 @@ juce::Image ToJuceImage(const PlayerLayout::DecodedImage& decoded)
     return image;
 }
 
-juce::MemoryBlock EncodePng(const juce::Image& image)
+juce::MemoryBlock CPlayerGUI::EncodePng(const juce::Image& image)
 {
     juce::MemoryOutputStream stream;
     juce::PNGImageFormat().writeImageToStream(image, stream);
     return stream.getMemoryBlock();
 }
 
-// Left half normal, right half pressed.
-void SetTwoStateImages(juce::ImageButton& button, const juce::Image& strip)
-{
-    const int half = juce::jmax(1, strip.getWidth() / 2);
-    const juce::Image normal = strip.getClippedImage({0, 0, half, strip.getHeight()});
-    const juce::Image down = strip.getClippedImage({half, 0, strip.getWidth() - half, strip.getHeight()});
-    button.setImages(false, true, true, normal, 1.0f, {}, normal, 1.0f, juce::Colours::white.withAlpha(0.1f),
-                     down, 1.0f, {});
-}
-
-int VarInt(const juce::var& value)
-{
-    if (value.isString()) return PlayerLayout::ParseInt(value.toString().toStdString());
-    if (value.isDouble())
-        return static_cast<int>(
-            juce::jlimit(-2147483648.0, 2147483647.0,
-                         std::isfinite(static_cast<double>(value)) ? static_cast<double>(value) : 0.0));
-    return static_cast<int>(value);
-}
-
-const char* ElementNameOf(const juce::Component& control)
-{
-    if (dynamic_cast<const CPlayerKeyboard*>(&control)) return "keyboard";
-    if (dynamic_cast<const RLevelMeter*>(&control)) return "meter";
-    if (dynamic_cast<const RFader*>(&control)) return "fader";
-    if (dynamic_cast<const juce::Slider*>(&control)) return "knob";
-    if (dynamic_cast<const juce::ComboBox*>(&control)) return "combo";
-    if (dynamic_cast<const juce::Button*>(&control)) return "button";
-    if (dynamic_cast<const juce::Label*>(&control)) return "label";
-    return nullptr;
-}
-
-} // namespace
-
 CPlayerGUI::CPlayerGUI(ZInstrument* instrumentToShow) : instrument(instrumentToShow)
 {
     setOpaque(true);
-    setColour(panelColourId, juce::Colour(0xffd3d3d3));
+    setColour(panelColourId, juce::Colour(defaultPanelColour));
     setSize(600, 250);
 }
 
@@ -133,12 +148,17 @@ void CPlayerGUI::ReportError(const juce::String& title, const juce::String& mess
 
 bool CPlayerGUI::Build()
 {
+    const std::string layout = instrument ? instrument->playerLayoutXML : std::string();
+    return BuildWithSkin(layout);
+}
+
+bool CPlayerGUI::BuildWithSkin(std::string_view layoutText)
+{
     RemoveControls();
     images.clear();
     decodedPixels = 0;
     LoadBackground();
-    const std::string layout = instrument ? instrument->playerLayoutXML : std::string();
-    return BuildFromText(layout);
+    return BuildFromText(layoutText);
 }
 
 bool CPlayerGUI::BuildFromText(std::string_view layoutText)
@@ -163,11 +183,7 @@ bool CPlayerGUI::BuildFromText(std::string_view layoutText)
     for (const PlayerLayout::LayoutEntry& entry : read.item.entries)
     {
         if (entry.control)
-            if (juce::Component* control = CreateControl(*entry.control))
-            {
-                addAndMakeVisible(control);
-                controlOrder.push_back(control);
-            }
+            if (juce::Component* control = CreateControl(*entry.control)) AddToPanel(control);
         AddDecodedImages(entry.images);
     }
     ApplyMenuColours();
@@ -374,10 +390,14 @@ std::string CPlayerGUI::WriteLayoutText() const
     using PlayerLayout::XmlElement;
     XmlElement root;
     root.name = "player";
-    if (background.isValid())
+    // The layout editor writes the size it shows, which it may have changed;
+    // otherwise the panel is as large as its background.
+    if (editing || background.isValid())
     {
-        root.SetAttribute("width", std::to_string(background.getWidth()));
-        root.SetAttribute("height", std::to_string(background.getHeight()));
+        const int width = editing ? getWidth() : background.getWidth();
+        const int height = editing ? getHeight() : background.getHeight();
+        root.SetAttribute("width", std::to_string(width));
+        root.SetAttribute("height", std::to_string(height));
     }
     XmlElement& imageList = root.children.emplace_back();
     imageList.name = "images";
@@ -479,6 +499,10 @@ std::optional<int> CPlayerGUI::NoteOf(const juce::Component& control)
 void CPlayerGUI::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colour(0xffd3d3d3));
-    if (instrument) g.fillAll(juce::Colour(instrument->record.themeColour));
+    // The layout editor shows the colour it is about to store.
+    if (editing)
+        g.fillAll(findColour(panelColourId));
+    else if (instrument)
+        g.fillAll(juce::Colour(instrument->record.themeColour));
     if (background.isValid()) g.drawImage(background, getLocalBounds().toFloat());
 }

@@ -6,9 +6,14 @@
 // Owns its controls and images; does not own the instrument. The control
 // listeners (normally the player window) are not owned either. Message thread,
 // except the keyboard state, which the audio thread may feed.
+//
+// In editing mode (the layout editor's preview) the controls take no mouse or
+// key input and report to nobody; the editing operations below add, remove and
+// reorder controls and manage the images and the background.
 #pragma once
 
 #include "layout/LayoutDescription.h"
+#include "layout/LayoutImageDecoder.h"
 #include "ui/widgets/CKnob.h"
 #include "ui/widgets/CPlayerKeyboard.h"
 #include "ui/widgets/RFader.h"
@@ -59,7 +64,12 @@ public:
     // The same with a given layout text and the current background.
     bool BuildFromText(std::string_view layoutText);
 
-    // The layout text of the panel as it is now.
+    // The same with a given layout text and the background reloaded from the
+    // instrument's skin (undo in the layout editor).
+    bool BuildWithSkin(std::string_view layoutText);
+
+    // The layout text of the panel as it is now. Its size is the background's,
+    // or in editing mode the panel's own.
     std::string WriteLayoutText() const;
     // Stores that text and the panel's colour (made opaque) in the instrument.
     void StoreLayout();
@@ -92,10 +102,61 @@ public:
     static juce::String TargetsOf(const juce::Component& control);    // "9", empty when none
     static std::optional<int> NoteOf(const juce::Component& control); // "10"
 
+    // ---- editing (CPlayerGUIEditing.cpp) ----
+
+    // The kinds of control the layout editor adds.
+    enum class NewControl
+    {
+        Knob,
+        CustomKnob,
+        Fader,
+        Button,
+        ImageButton,
+        Label,
+        Keyboard,
+        ComboBox,
+        LevelMeter
+    };
+
+    void SetEditing(bool on);
+    bool IsEditing() const { return editing; }
+    // Adds a control of kind at (x, y), last in the child and control order.
+    // Faders, custom knobs and image buttons get image key 0 (no image), which
+    // keeps their kind in the layout until an image is chosen.
+    juce::Component* AddControl(NewControl kind, juce::Point<int> at);
+    // Deletes control, and its image when no other control uses that key.
+    void RemoveControl(juce::Component* control);
+    // First or last in both the child order and the control order.
+    void MoveControl(juce::Component* control, bool toFront);
+    // The control of the panel under point (panel coordinates), the back-most
+    // first as the layout editor selects; null when none.
+    juce::Component* ControlAt(juce::Point<int> point) const;
+    bool IsControl(const juce::Component* component) const;
+    // Whether a control other than except refers to the image key.
+    bool IsImageUsed(int key, const juce::Component* except) const;
+    void RemoveImage(int key);
+    // Adds an image file's bytes under key when they decode and the panel's
+    // images stay within what a layout keeps; the image, or an invalid one.
+    juce::Image AddImageFile(const juce::String& key, const void* data, size_t size);
+    // Gives image to a control that shows one: the film strip of a custom
+    // knob, a fader's thumb, an image button's two states, a meter's bar.
+    static void ApplyImage(juce::Component& control, const juce::Image& image);
+    // Makes image the background and sizes the panel to it.
+    void SetBackground(const juce::Image& image);
+    // Decodes a skin file as the panel would; invalid when it does not decode
+    // or exceeds what the panel decodes.
+    static juce::Image DecodeSkin(const void* data, size_t size);
+
+    // What all images of a panel may take together, as stored: base-64 text
+    // grows by a third, so 32 MB of images stay well under the 50 MB that an
+    // instrument file keeps of a layout and the reader's 64 MB.
+    static constexpr size_t maxStoredImageBytes = 32u << 20;
+
     void paint(juce::Graphics& g) override;
 
     // Panel colour (the layout editor's theme colour).
     static constexpr int panelColourId = 0x1001200;
+    static constexpr juce::uint32 defaultPanelColour = 0xffd3d3d3; // light grey
 
 private:
     void RemoveControls();
@@ -104,6 +165,13 @@ private:
     juce::Component* CreateControl(const PlayerLayout::ControlDescription& item);
     void AddDecodedImages(const std::vector<PlayerLayout::ImageDescription>& specs);
     void ApplyMenuColours();
+    void ApplyEditingMode(juce::Component& control);
+    void AddToPanel(juce::Component* control);
+    // All images of one panel together may hold this many pixels (256 MB).
+    static constexpr int64_t maxPanelPixels = 64ll << 20;
+
+    static juce::Image ToJuceImage(const PlayerLayout::DecodedImage& decoded);
+    static juce::MemoryBlock EncodePng(const juce::Image& image);
 
     ZInstrument* instrument;
     Listeners listeners;
@@ -119,6 +187,7 @@ private:
     std::vector<RLevelMeter*> meters;
     std::vector<PanelImage> images;
     int64_t decodedPixels = 0;
+    bool editing = false;
     juce::Image background;
     juce::TooltipWindow tooltipWindow{this};
 
