@@ -38,10 +38,18 @@ CXMLProperty::CXMLProperty(CDesignContext& contextToUse)
     setTooltip("import and export GUI layout");
     buttons = std::make_unique<ButtonPair>(importButton, exportButton);
     addAndMakeVisible(*buttons);
+    // An import rebuilds the property sheet, this row and its button too:
+    // it runs after the click has been handled.
     importButton.onClick = [this]
     {
-        const juce::File file = context.dialogs.ChooseFileToOpen("Load GUI XML", {}, xmlPatterns);
-        if (file != juce::File()) Import(file);
+        juce::MessageManager::callAsync(
+            [self = juce::Component::SafePointer<CXMLProperty>(this)]
+            {
+                if (self == nullptr) return;
+                const juce::File file =
+                    self->context.dialogs.ChooseFileToOpen("Load GUI XML", {}, xmlPatterns);
+                if (file != juce::File()) self->Import(file);
+            });
     };
     exportButton.onClick = [this]
     {

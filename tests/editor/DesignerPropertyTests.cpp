@@ -265,14 +265,15 @@ TEST_F(DesignerRows, ImportChecksTheLayoutFirstAndKeepsTheOldOneOnError)
     Start();
     Add(Kind::Knob, {0, 0});
     const std::string before = instrument.playerLayoutXML;
-    auto* xml = RowAs<CXMLProperty>("Player", "XML");
+    // Fetched for every import: a successful one rebuilds the rows.
+    auto xml = [this] { return RowAs<CXMLProperty>("Player", "XML"); };
 
-    EXPECT_FALSE(xml->Import(TextFile("broken.xml", "<player><knob x='1'</player>")));
-    EXPECT_FALSE(xml->Import(TextFile("other.xml", "<panel/>")));
+    EXPECT_FALSE(xml()->Import(TextFile("broken.xml", "<player><knob x='1'</player>")));
+    EXPECT_FALSE(xml()->Import(TextFile("other.xml", "<panel/>")));
     // Beyond what an instrument file keeps of a layout; refused unread.
     const juce::File huge = TextFile("huge.xml", "<player/>");
     std::filesystem::resize_file(huge.getFullPathName().toStdString(), 60u << 20);
-    EXPECT_FALSE(xml->Import(huge));
+    EXPECT_FALSE(xml()->Import(huge));
     const juce::StringArray messages = dialogs.Messages();
     ASSERT_EQ(messages.size(), 3);
     EXPECT_TRUE(messages[0].startsWith("Layout XML Format Error")) << messages[0];
@@ -282,7 +283,7 @@ TEST_F(DesignerRows, ImportChecksTheLayoutFirstAndKeepsTheOldOneOnError)
     EXPECT_EQ(Preview().GetControlOrder().size(), 1u) << "the preview keeps its edits";
 
     const std::string good = "<player width='320' height='160'><label x='5' y='6' 8='Hi'/></player>";
-    EXPECT_TRUE(xml->Import(TextFile("good.xml", good)));
+    EXPECT_TRUE(xml()->Import(TextFile("good.xml", good)));
     EXPECT_EQ(instrument.playerLayoutXML, good);
     ASSERT_EQ(Preview().GetControlOrder().size(), 1u);
     EXPECT_EQ(dynamic_cast<juce::Label*>(Preview().GetControlOrder()[0])->getText(), "Hi");
