@@ -83,19 +83,30 @@ if(VALDOR_EDITOR)
     endif()
 endif()
 
-# The kit's copyright and changelog in its documentation folder (where
-# Debian expects them; the changelog compressed without a time stamp).
+# Installs FILE compressed (as Debian wants manual pages and changelogs:
+# gzip -9 without a time stamp, so that builds are repeatable) into
+# DESTINATION; the compression runs in the build as target TARGET.
+function(valdor_install_gzipped FILE DESTINATION TARGET COMPONENT)
+    get_filename_component(name ${FILE} NAME)
+    set(gzipped ${PROJECT_BINARY_DIR}/packaging/gzipped/${name}.gz)
+    add_custom_command(
+        OUTPUT ${gzipped}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging/gzipped
+        COMMAND sh -c "gzip -9nc \"$0\" > \"$1\"" ${FILE} ${gzipped}
+        DEPENDS ${FILE}
+        VERBATIM)
+    add_custom_target(${TARGET} ALL DEPENDS ${gzipped})
+    install(FILES ${gzipped} DESTINATION ${DESTINATION} COMPONENT ${COMPONENT})
+endfunction()
+
+# The kit's copyright and changelog in its documentation folder, where Debian
+# expects them, and the notes on lintian's findings that stay.
 set(VALDOR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/valdor-sampler)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${VALDOR_DOC_DIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
-add_custom_command(
-    OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-    COMMAND sh -c "gzip -9nc \"$0\" > \"$1\"" ${PROJECT_BINARY_DIR}/packaging/changelog
-            ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-    DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog
-    VERBATIM)
-add_custom_target(valdor_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
-install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${VALDOR_DOC_DIR})
+valdor_install_gzipped(${PROJECT_BINARY_DIR}/packaging/changelog ${VALDOR_DOC_DIR} valdor_changelog Unspecified)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME valdor-sampler)
 
 # The Debian package of the whole kit. Its dependencies are computed from the
 # installed programs and modules by dpkg-shlibdeps.
@@ -104,12 +115,11 @@ set(CPACK_PACKAGE_NAME valdor-sampler)
 set(CPACK_PACKAGE_VENDOR Quenlabs)
 set(CPACK_PACKAGE_CONTACT "Quenlabs <support@quenlabs.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "kit for building and playing sampled instruments")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "kit for building and playing sampled instruments
- The editor puts instruments together from audio files and exports them with
- a personalised player; the player plays them in VST3, LV2 and VST2 hosts and
- as a standalone program. The valdor command line creates, inspects, converts,
- imports and renders instruments.")
+set(CPACK_PACKAGE_DESCRIPTION
+    "The editor puts instruments together from audio files and exports them with
+a personalised player; the player plays them in VST3, LV2 and VST2 hosts and
+as a standalone program. The valdor command line creates, inspects, converts,
+imports and renders instruments.")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://quenlabs.example)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
