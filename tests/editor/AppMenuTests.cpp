@@ -84,7 +84,7 @@ TEST(AppMenu, MenusListTheCommandTableInOrderWithKeysAndSeparators)
     EXPECT_EQ(commands.getCommandForID(4098)->flags, 16);
     EXPECT_EQ(commands.getCommandForID(4097)->flags, 0);
     EXPECT_TRUE(commands.getCommandForID(4113)->description.isEmpty());
-    EXPECT_EQ(commands.getNumCommands(), 15);
+    EXPECT_EQ(commands.getNumCommands(), 18);
 }
 
 TEST(AppMenu, RecentProjectsFillTheirSlotsBeforeExit)
