@@ -56,17 +56,3 @@ bool CToolWindow::keyPressed(const juce::KeyPress& key)
     }
     return juce::DocumentWindow::keyPressed(key);
 }
-
-CComingLaterContent::CComingLaterContent(const juce::String& textToShow, int width, int height)
-    : text(textToShow)
-{
-    setSize(width, height);
-}
-
-void CComingLaterContent::paint(juce::Graphics& g)
-{
-    g.fillAll(WindowBackground);
-    g.setColour(juce::Colours::black);
-    g.setFont(16.0f);
-    g.drawFittedText(text, getLocalBounds().reduced(20), juce::Justification::centred, 3);
-}

@@ -1,6 +1,6 @@
-// A window of the editor beside the main window (preferences, player GUI
-// editor): light grey, close button only, hidden instead of closed, Escape
-// hides it too. It owns its content.
+// A window of the editor beside the main window (the player GUI editor):
+// light grey, close button only, hidden instead of closed, Escape hides it
+// too. It owns its content.
 //
 // Threads: message thread only.
 #pragma once
@@ -27,14 +27,3 @@ public:
 void ShowWindowInFront(juce::TopLevelWindow& window);
 // Shows window in front, or hides it when it is showing.
 void ToggleWindowShowing(juce::TopLevelWindow& window);
-
-// Stands in for window content that a later version of the editor provides.
-class CComingLaterContent : public juce::Component
-{
-public:
-    CComingLaterContent(const juce::String& text, int width, int height);
-    void paint(juce::Graphics& g) override;
-
-private:
-    juce::String text;
-};
