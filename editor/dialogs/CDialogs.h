@@ -34,10 +34,11 @@ public:
     // A question box with "Yes", "No", "Cancel" (closing it answers cancel).
     virtual Answer AskYesNoCancel(const juce::String& message, juce::Component* associated) = 0;
 
-    // A question box titled title with message, the given component inside and
-    // the buttons "OK" (return key) and "Cancel"; true for OK, false for Cancel
-    // or closing the box.
-    virtual bool ShowOptions(const juce::String& title, const juce::String& message, juce::Component& options) = 0;
+    // A question box (an information box when information is set) titled title
+    // with message, the given component inside and the buttons okButton (return
+    // key) and "Cancel"; true for okButton, false for Cancel or closing the box.
+    virtual bool ShowOptions(const juce::String& title, const juce::String& message, juce::Component& options,
+                             const juce::String& okButton = "OK", bool information = false) = 0;
 
     // File choosers. patterns: "*.qd2;*.QD2" style lists. An empty result (or
     // an empty array) means cancelled.

@@ -33,12 +33,13 @@ CDialogs::Answer CNativeDialogs::AskYesNoCancel(const juce::String& message, juc
 }
 
 bool CNativeDialogs::ShowOptions(const juce::String& title, const juce::String& message,
-                                 juce::Component& options)
+                                 juce::Component& options, const juce::String& okButton, bool information)
 {
     constexpr int okResult = 1, cancelResult = 0;
-    juce::AlertWindow box(title, message, juce::MessageBoxIconType::QuestionIcon);
+    juce::AlertWindow box(title, message,
+                          information ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::QuestionIcon);
     box.addCustomComponent(&options);
-    box.addButton("OK", okResult, juce::KeyPress(juce::KeyPress::returnKey));
+    box.addButton(okButton, okResult, juce::KeyPress(juce::KeyPress::returnKey));
     box.addButton("Cancel", cancelResult, juce::KeyPress(juce::KeyPress::escapeKey));
     const int result = box.runModalLoop();
     // The options component belongs to the caller.

@@ -15,8 +15,8 @@ public:
     void ShowInformation(const juce::String& message) override;
     bool AskOkCancel(const juce::String& message) override;
     Answer AskYesNoCancel(const juce::String& message, juce::Component* associated) override;
-    bool ShowOptions(const juce::String& title, const juce::String& message,
-                     juce::Component& options) override;
+    bool ShowOptions(const juce::String& title, const juce::String& message, juce::Component& options,
+                     const juce::String& okButton, bool information) override;
 
     juce::File ChooseFileToOpen(const juce::String& title, const juce::File& start,
                                 const juce::String& patterns) override;

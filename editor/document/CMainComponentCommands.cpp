@@ -6,6 +6,7 @@
 #include "dialogs/CDialogs.h"
 #include "document/CEditorSettings.h"
 #include "document/CToolWindow.h"
+#include "export/CExportCommand.h"
 #include "prefs/AboutText.h"
 #include "prefs/CPrefWindow.h"
 #include "prefs/CUpdateCheck.h"
@@ -52,7 +53,9 @@ bool CMainComponent::PerformCommand(int commandId)
         Save(true);
         break;
     case EditorCommand::exportInstrument:
-        dialogs.ShowMessage("Export arrives with the next version of the editor.");
+        StartExportWrite(CExportCommand(dialogs, *settings, CExportCommand::ProgramFolder())
+                             .Run(juce::String::fromUTF8(instrument.name.c_str()),
+                                  juce::String::fromUTF8(instrument.vendor.c_str())));
         break;
     case EditorCommand::importExs:
         ImportExs();

@@ -59,7 +59,7 @@ CDialogs::Answer ScriptedDialogs::AskYesNoCancel(const juce::String& message, ju
 }
 
 bool ScriptedDialogs::ShowOptions(const juce::String& title, const juce::String& message,
-                                  juce::Component& content)
+                                  juce::Component& content, const juce::String&, bool)
 {
     Record(Kind::options, title, {}, message);
     if (onOptions) onOptions(content);

@@ -61,8 +61,8 @@ public:
     void ShowInformation(const juce::String& message) override;
     bool AskOkCancel(const juce::String& message) override;
     Answer AskYesNoCancel(const juce::String& message, juce::Component* associated) override;
-    bool ShowOptions(const juce::String& title, const juce::String& message,
-                     juce::Component& content) override;
+    bool ShowOptions(const juce::String& title, const juce::String& message, juce::Component& content,
+                     const juce::String& okButton, bool information) override;
     juce::File ChooseFileToOpen(const juce::String& title, const juce::File& start,
                                 const juce::String& patterns) override;
     juce::Array<juce::File> ChooseFilesToOpen(const juce::String& title, const juce::File& start,
