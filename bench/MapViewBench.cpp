@@ -28,9 +28,10 @@ public:
     void NamesChanged() override {}
     void CurrentGroupChanged() override {}
     void SampleSelectionChanged(bool) override {}
-    void SampleMappingChanged(bool) override {}
-    void SamplePropertyChanged(bool) override {}
-    void SampleRangeChanged() override {}
+    void SampleMappingChanged(bool, const juce::String&) override {}
+    void SamplePropertyChanged(bool, const juce::String&) override {}
+    void SampleRangeChanged(const juce::String&) override {}
+    void InstrumentPropertyChanged(const juce::String&) override {}
     void ChangeSampleMappings(const std::vector<CSampleMappingEdit>&, const juce::String&) override {}
     void MoveGroup(int, int) override {}
     void DeleteClientSamples() override {}
