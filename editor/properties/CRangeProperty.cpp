@@ -35,10 +35,22 @@ void CRangeProperty::resized()
 
 void CRangeProperty::sliderValueChanged(juce::Slider*)
 {
-    if (commit.IsBusy()) return;
-    for (int32_t* low : lowTargets)
-        *low = slider.GetLow();
-    for (int32_t* high : highTargets)
-        *high = slider.GetHigh();
+    WriteTargets();
+}
+
+void CRangeProperty::sliderDragEnded(juce::Slider*)
+{
+    WriteTargets();
+}
+
+void CRangeProperty::WriteTargets()
+{
+    const int low = slider.GetLow();
+    const int high = slider.GetHigh();
+    if (commit.IsBusy() || (*lowTargets.front() == low && *highTargets.front() == high)) return;
+    for (int32_t* target : lowTargets)
+        *target = low;
+    for (int32_t* target : highTargets)
+        *target = high;
     commit.ValueWritten();
 }

@@ -23,6 +23,11 @@ public:
 
 private:
     void sliderValueChanged(juce::Slider* changed) override;
+    // A dragged thumb notifies its change asynchronously, so the last one may
+    // still be on its way when the drag ends: the targets are brought up to
+    // date first, and a late notification then finds nothing new.
+    void sliderDragEnded(juce::Slider* changed) override;
+    void WriteTargets();
 
     CPropertyCommit commit;
     CRangeSlider slider;

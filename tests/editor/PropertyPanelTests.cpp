@@ -165,6 +165,8 @@ TEST_F(PropertyPanelTest, DragReportsOnceWhenLetGo)
     panel.setBounds(10, 90, 400, 560);
     auto& record = main->GetInstrument().record;
     record.reverbAmount = 0.0f;
+    record.ampRangeLow = -60;
+    record.ampRangeHigh = 0;
     panel.addSection(I, PropertySections::InstrumentRows(main->GetInstrument(), tap));
 
     Drag(*Row(I, "Reverb", &panel), 0.1f, 0.6f,
@@ -174,6 +176,13 @@ TEST_F(PropertyPanelTest, DragReportsOnceWhenLetGo)
              EXPECT_TRUE(tap.reports.empty());
          });
     EXPECT_EQ(tap.reports, std::vector<std::string>{"InstrumentPropertyChanged Set Reverb"});
+
+    // The range row too, although its thumbs notify their moves asynchronously.
+    tap.reports.clear();
+    Drag(*Row(I, "Amp Range", &panel), 0.02f, 0.5f);
+    EXPECT_GT(record.ampRangeLow, -60);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50); // the late notifications
+    EXPECT_EQ(tap.reports, std::vector<std::string>{"SampleMappingChanged remap Set Amp Range"});
 
     main->removeChildComponent(&panel);
 }
