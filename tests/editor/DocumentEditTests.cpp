@@ -196,8 +196,8 @@ TEST_F(DocumentEdit, AddGroupTheViewToggleAndTheWindowsWithoutContentYet)
     EXPECT_FALSE(main->GetPreferencesWindow().isVisible());
     main->PerformCommand(EditorCommand::guiEditor);
     EXPECT_TRUE(main->GetGuiEditorWindow().isVisible());
-    main->PerformCommand(EditorCommand::exportInstrument);
-    ASSERT_EQ(dialogs.Messages().size(), 1);
+    main->PerformCommand(EditorCommand::exportInstrument); // its options box, cancelled
+    EXPECT_EQ(dialogs.CountOf(Kind::options), 1u);
 
     dialogs.yesNoCancel = {CDialogs::Answer::no};
     Restart();
