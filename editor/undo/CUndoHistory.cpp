@@ -95,7 +95,10 @@ bool CUndoHistory::ContinuesLastStep(const std::string& actionName, int gesture)
 
 void CUndoHistory::UpdateView()
 {
-    steps[current].state.CaptureView(instrument);
+    // Views report the current group while an edit is under way (a group
+    // added becomes current): that view belongs to the step the edit records.
+    CInstrumentSnapshot now = CInstrumentSnapshot::Capture(instrument, &steps[current].state);
+    if (now.SameData(steps[current].state)) steps[current].state = std::move(now);
 }
 
 std::string CUndoHistory::GetUndoName() const

@@ -40,7 +40,8 @@ public:
     // returns to the state before the step takes the step away.
     bool Record(const std::string& actionName, int gesture = 0);
     // The current group or the sample selection changed: an undo back to the
-    // present state shows them as they are now.
+    // present state shows them as they are now. Ignored while the data differs
+    // from the present state (an edit not recorded yet).
     void UpdateView();
 
     bool CanUndo() const { return current > 0; }
