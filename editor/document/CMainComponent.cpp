@@ -53,7 +53,11 @@ CMainComponent::CMainComponent(juce::ResizableWindow& window, CDialogs& dialogsT
     auto designer = std::make_unique<CGUIEditor>(instrument, dialogs);
     guiEditor = designer.get();
     // The layout editor's edits reach the instrument when it is saved: they modify the document.
-    guiEditor->onEdited = [this] { modified = true; };
+    guiEditor->onEdited = [this] {
+        layoutEdited = true;
+        modified = true;
+        UpdateTitle();
+    };
     guiEditorWindow = std::make_unique<CToolWindow>("Player GUI Editor", std::move(designer), true);
 
     mapping = std::make_unique<CMapping>(instrument, *this);

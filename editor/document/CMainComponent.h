@@ -244,7 +244,8 @@ private:
     // Deletions go through the history, which keeps what undo may bring back.
     CUndoHistory history{instrument};
     CMouseGestures gestures;
-    bool modified = false; // the history's answer, kept for the title and the save prompt
+    bool modified = false; // the history's answer or layoutEdited, kept for the title and the save prompt
+    bool layoutEdited = false; // the player GUI editor changed the layout since the last save
     juce::String projectPath;
     bool quitAfterSave = false;
     bool quitDeferred = false;

@@ -1,7 +1,8 @@
 // The main component's undo history: every change of instrument data becomes
 // a step, undo and redo restore the state before or after it (bypassed, like
 // the structural edits) and rebuild the views, and the modified flag is
-// whether the present state is the one saved last.
+// whether the present state is the one saved last (layout edits, which have
+// their own history in the player GUI editor, count until the next save).
 #include "document/CMainComponent.h"
 
 #include "app/EditorCommands.h"
@@ -10,19 +11,21 @@
 void CMainComponent::DataChanged(const juce::String& actionName)
 {
     history.Record(actionName.toStdString(), gestures.Current());
-    modified = history.IsModified();
+    modified = history.IsModified() || layoutEdited;
 }
 
 void CMainComponent::ResetHistory()
 {
     history.SetLimit(settings->getIntValue(SettingsKey::undoSteps, CUndoHistory::DefaultLimit));
     history.Reset();
+    layoutEdited = false;
     modified = false;
 }
 
 void CMainComponent::DocumentSaved()
 {
     history.MarkSaved();
+    layoutEdited = false;
     modified = false;
 }
 
@@ -33,7 +36,7 @@ void CMainComponent::UndoOrRedo(bool undo)
         history.Undo();
     else
         history.Redo();
-    modified = history.IsModified();
+    modified = history.IsModified() || layoutEdited;
     RefreshAllViews();
     UpdateTitle();
 }

@@ -5,6 +5,7 @@
 #include "DocumentFixture.h"
 
 #include "app/EditorCommands.h"
+#include "designer/CGUIEditor.h"
 #include "document/CEditorSettings.h"
 #include "engine/ExsWriter.h"
 
@@ -210,4 +211,17 @@ TEST_F(UndoEditor, NewAndOpenClearTheHistorySavingKeepsItAndTheLimitComesFromThe
     EXPECT_EQ(GroupCount(), 2); // the first group added stays: its step went
     EXPECT_FALSE(main->IsCommandEnabled(EditorCommand::undo));
     EXPECT_TRUE(main->IsModified());
+}
+
+TEST_F(UndoEditor, ALayoutEditKeepsTheDocumentModifiedWhenUndoReachesTheSavedStep)
+{
+    OpenProject();
+    main->GetGuiEditor().EditDone("title"); // the player GUI editor changed the layout
+    main->ChangeSampleMappings({{Sample(0), {10, 20, 100, 5}, 60}}, "Move Zone");
+    main->PerformCommand(EditorCommand::undo);
+    EXPECT_TRUE(main->IsModified()); // the layout edit is still unsaved
+
+    main->PerformCommand(EditorCommand::save);
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_FALSE(main->IsModified());
 }
