@@ -6,6 +6,8 @@
 #include "identity/ExportText.h"
 #include "identity/PlayerExport.h"
 
+#include <platform/Platform.h>
+
 namespace
 {
 
@@ -25,7 +27,9 @@ CExportCommand::CExportCommand(CDialogs& dialogs_, juce::PropertiesFile& setting
 
 juce::File CExportCommand::ProgramFolder()
 {
-    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
+    // The program's own file, also when it was started by name through PATH.
+    return juce::File(platform::ModuleFileOf(reinterpret_cast<const void*>(&CExportCommand::ProgramFolder)))
+        .getParentDirectory();
 }
 
 juce::File CExportCommand::DefaultFolder(int typeId)
