@@ -54,7 +54,8 @@ void XMLCALL Start(void* data, const XML_Char* name, const XML_Char** attributes
         state.preset.groupsAttributes = AttributesOf(attributes);
     else if (state.path.size() == 3 && parent == "groups" && element == "group")
         state.preset.groups.push_back({AttributesOf(attributes), {}});
-    else if (state.path.size() == 4 && parent == "group" && element == "sample")
+    else if (state.path.size() == 4 && state.path[1] == "groups" && parent == "group" &&
+             element == "sample" && !state.preset.groups.empty())
         state.preset.groups.back().samples.push_back({AttributesOf(attributes)});
     else
         Remember(state.preset.otherElements, element);

@@ -374,6 +374,15 @@ private:
         }
         const sf2::SampleHeader& s = font.samples[left];
         std::error_code ignored;
+        if (!folderChecked)
+        {
+            // The folders this import creates go again when it fails.
+            for (fs::path missing = fs::absolute(request.sampleFolder, ignored);
+                 !missing.empty() && !fs::exists(missing, ignored) && missing != missing.parent_path();
+                 missing = missing.parent_path())
+                createdFolders.push_back(missing);
+            folderChecked = true;
+        }
         fs::create_directories(request.sampleFolder, ignored);
         std::string name = SafeName(s.name);
         fs::path file = fs::path(request.sampleFolder) / (name + ".wav");
@@ -430,6 +439,9 @@ private:
         for (const std::string& file : writtenFiles)
             fs::remove(file, ignored);
         writtenFiles.clear();
+        for (const fs::path& folder : createdFolders) // innermost first; only while empty
+            fs::remove(folder, ignored);
+        createdFolders.clear();
     }
 
     void Warn(const ResolvedZone& zone)
@@ -526,6 +538,8 @@ private:
     std::vector<ResolvedZone> zones;
     std::map<std::pair<size_t, int>, std::string> written;
     std::vector<std::string> writtenFiles;
+    bool folderChecked = false;
+    std::vector<fs::path> createdFolders; // innermost first
     Warnings warnings{"zone"};
 };
 
