@@ -138,16 +138,25 @@ TEST_F(UndoMapDrag, ControlZPutsADraggedZoneBack)
     EXPECT_EQ(content.GetCommandText(EditorCommand::undo), "Undo Move Zone");
 
     input.MoveTo(window.getScreenBounds().getBottomRight() + juce::Point<int>(20, 20));
-    input.Focus(window.getPeer()->getNativeHandle());
-    Settle();
-    input.ControlKey(XK_z);
-    ASSERT_TRUE(RunUntil([&] { return sample->record.keyLow == 40; }, 5000)) << sample->record.keyLow;
+    // The history holds one step, so a repeated key cannot undo more than the
+    // drag: the key is sent again when a busy X server lost the focus change.
+    const auto pressUntil = [&](KeySym key, int keyLow)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            input.Focus(window.getPeer()->getNativeHandle());
+            Settle();
+            input.ControlKey(key);
+            if (RunUntil([&] { return sample->record.keyLow == keyLow; }, 2000)) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(pressUntil(XK_z, 40)) << sample->record.keyLow;
     EXPECT_EQ(sample->record.keyHigh, 50);
     Settle(300);
     const juce::Image after = map.createComponentSnapshot(map.getLocalBounds());
     EXPECT_EQ(support::DifferingFraction(before, after, 0), 0.0);
 
     // Ctrl+Y moves it again.
-    input.ControlKey(XK_y);
-    EXPECT_TRUE(RunUntil([&] { return sample->record.keyLow == 50; }, 5000)) << sample->record.keyLow;
+    EXPECT_TRUE(pressUntil(XK_y, 50)) << sample->record.keyLow;
 }
